@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
@@ -81,19 +82,32 @@ std::vector<std::string> MainKeysOf(FIBITMAP* dib, uint16_t id) {
   return keys;
 }
 
-// A tag of the main model, as TIFF files keep the value in their main directory. It replaces a
-// tag of the same number the EXIF block brought (an IPTC-NAA copy in IFD0 is an older one that
-// editors leave behind).
-void AddMainTag(FIBITMAP* dib, uint16_t id, FREE_IMAGE_MDTYPE type, std::span<const uint8_t> value) {
-  for (const std::string& stale : MainKeysOf(dib, id)) FreeImage_SetMetadata(FIMD_EXIF_MAIN, dib, stale.c_str(), nullptr);
-  const std::string key = std::to_string(id);
+// A tag of one-byte elements (BYTE, UNDEFINED) under `key` in `model`.
+void SetBytesTag(FIBITMAP* dib, FREE_IMAGE_MDMODEL model, const std::string& key, uint16_t id, FREE_IMAGE_MDTYPE type,
+                 std::span<const uint8_t> value) {
   FITAG* tag = FreeImage_CreateTag();
   if (!tag) return;
   const auto length = static_cast<DWORD>(value.size());
   if (FreeImage_SetTagKey(tag, key.c_str()) && FreeImage_SetTagID(tag, id) && FreeImage_SetTagType(tag, type) &&
       FreeImage_SetTagCount(tag, length) && FreeImage_SetTagLength(tag, length) && FreeImage_SetTagValue(tag, value.data()))
-    FreeImage_SetMetadata(FIMD_EXIF_MAIN, dib, key.c_str(), tag);
+    FreeImage_SetMetadata(model, dib, key.c_str(), tag);
   FreeImage_DeleteTag(tag);
+}
+
+// A tag of the main model, as TIFF files keep the value in their main directory. It replaces a
+// tag of the same number the EXIF block brought (an IPTC-NAA copy in IFD0 is an older one that
+// editors leave behind).
+void AddMainTag(FIBITMAP* dib, uint16_t id, FREE_IMAGE_MDTYPE type, std::span<const uint8_t> value) {
+  for (const std::string& stale : MainKeysOf(dib, id)) FreeImage_SetMetadata(FIMD_EXIF_MAIN, dib, stale.c_str(), nullptr);
+  SetBytesTag(dib, FIMD_EXIF_MAIN, std::to_string(id), id, type, value);
+}
+
+// The EXIF segment as it stands, which FreeImage keeps of the last one a file holds: readers take
+// the first, and so do the tags read above.
+void KeepFirstExifSegment(FIBITMAP* dib, const std::vector<uint8_t>& tiff) {
+  std::vector<uint8_t> segment(std::begin(kExifSignature), std::end(kExifSignature));
+  segment.insert(segment.end(), tiff.begin(), tiff.end());
+  SetBytesTag(dib, FIMD_EXIF_RAW, "ExifRaw", 0, FIDT_BYTE, segment);
 }
 
 }  // namespace
@@ -108,7 +122,10 @@ void TakeMarkersFromJpegFile(FIBITMAP* dib, const std::string& path) {
     FreeImage_SetDotsPerMeterX(dib, 0);
     FreeImage_SetDotsPerMeterY(dib, 0);
   }
-  if (!found.exif.empty()) TakeTagsFromExifBlock(dib, found.exif);
+  if (!found.exif.empty()) {
+    TakeTagsFromExifBlock(dib, found.exif);
+    KeepFirstExifSegment(dib, found.exif);
+  }
   if (!found.photoshop.Record().empty())
     AddMainTag(dib, vx::codecs::iptc::kIptcPropertyTag, FIDT_UNDEFINED, found.photoshop.Record());
   if (!found.photoshop.Resources().empty())
