@@ -146,7 +146,7 @@ void CopyExifThumbnail(int32_t id, uint32_t bitmap) {
   gdiplus::GpImage* image = GetGpImage(id);
   for (gdiplus::PropertyRecord& r : items) {
     const bool kept = r.id == codecs::ifd::kExifBlockItem;
-    if (!image || (!kept && codecs::ifd::DirectoryOf(r.id) != codecs::ifd::Directory::Thumbnail) || ImageHasItem(id, r.id))
+    if (!image || (!kept && codecs::ifd::DirectoryOf(r.id, r.type) != codecs::ifd::Directory::Thumbnail) || ImageHasItem(id, r.id))
       continue;
     gdiplus::PropertyItem item{r.id, static_cast<gdiplus::ULONG>(r.value.size()), r.type, r.value.data()};
     gdiplus::GdipSetPropertyItem(image, &item);

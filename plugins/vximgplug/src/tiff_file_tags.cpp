@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdiplus/codecs/exif/ifd_writer.h"
+#include "platform/gdiplus/codecs/exif/kept_exif_block.h"
 
 namespace vximgplug {
 namespace {
@@ -152,11 +153,11 @@ uint32_t LittleEndian32(const uint8_t* p) {
   return uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
 }
 
-// The offset a directory pointer holds; 0 when the entry is no single offset.
+// The offset a directory pointer holds, whatever integer type it carries; 0 when the entry is no
+// single offset.
 uint64_t SubDirectoryOffset(const std::vector<FileTag>& tags, uint16_t id) {
   const FileTag* t = FindTag(tags, id);
-  const bool offset = t && t->count == 1 && (t->type == FIDT_LONG || t->type == FIDT_IFD);
-  return offset ? LittleEndian32(t->value.data()) : 0;
+  return t ? vx::gdiplus::codecs::ifd::PointerValue(t->type, t->value) : 0;
 }
 
 double RationalValue(const std::vector<FileTag>& tags, uint16_t id) {
@@ -260,14 +261,35 @@ std::vector<FileTag> ReadExifDirectory(TiffFile& file, const std::vector<FileTag
   return exif;
 }
 
+// A tag the structure holds in more than one of these directories stays in the one whose copy
+// the platform's reader keeps as the item, so that both routes give the same value.
+void KeepOneCopy(std::vector<FileTag>& main, std::vector<FileTag>& exif, std::vector<FileTag>& gps) {
+  namespace ifd = vx::gdiplus::codecs::ifd;
+  const std::pair<std::vector<FileTag>*, ifd::Directory> directories[] = {
+      {&main, ifd::Directory::Main}, {&exif, ifd::Directory::Exif}, {&gps, ifd::Directory::Gps}};
+  for (const auto& [tags, from] : directories) {
+    std::erase_if(*tags, [&, from = from](const FileTag& t) {
+      for (const auto& [others, where] : directories) {
+        const FileTag* copy = others == tags ? nullptr : FindTag(*others, t.id);
+        if (copy && ifd::CopyWins(t.id, {copy->type, where}, {t.type, from})) return true;
+      }
+      return false;
+    });
+  }
+}
+
 // The main, EXIF and GPS models from the structure's directory at `offset` (0: its first);
 // nothing is replaced when that directory cannot be read.
 bool ReplaceTagModels(FIBITMAP* dib, TiffFile& file, uint64_t offset, Names naming, std::vector<FileTag>& main) {
   uint64_t first = 0;
   if (!dib || !file.ReadHeader(first) || !file.ReadDirectory(offset ? offset : first, main)) return false;
-  ReplaceModel(dib, FIMD_EXIF_MAIN, main, naming);
-  ReplaceModel(dib, FIMD_EXIF_EXIF, ReadExifDirectory(file, main), naming);
-  ReplaceModel(dib, FIMD_EXIF_GPS, ReadSubDirectory(file, main, kTagGpsDirectory), naming);
+  std::vector<FileTag> exif = ReadExifDirectory(file, main);
+  std::vector<FileTag> gps = ReadSubDirectory(file, main, kTagGpsDirectory);
+  std::vector<FileTag> mainCopies = main;  // the resolution is read from `main` as the directory holds it
+  KeepOneCopy(mainCopies, exif, gps);
+  ReplaceModel(dib, FIMD_EXIF_MAIN, mainCopies, naming);
+  ReplaceModel(dib, FIMD_EXIF_EXIF, exif, naming);
+  ReplaceModel(dib, FIMD_EXIF_GPS, gps, naming);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/gdiplus/codecs/exif/ifd_properties.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "platform/gdiplus/codecs/byte_order.h"
@@ -44,6 +45,21 @@ struct IfdReader {
   DecodeBudget& budget;
   std::vector<PropertyRecord>& items;
   std::set<uint32_t> visited;
+  std::map<uint32_t, ifd::Directory> readFrom{};  // the directory each item's copy came from
+
+  // A tag the file holds in two directories keeps the copy the rule picks, in the place of the first.
+  void Add(PropertyRecord record, ifd::Directory from) {
+    const auto held = std::find_if(items.begin(), items.end(), [&](const PropertyRecord& r) { return r.id == record.id; });
+    if (held == items.end()) {
+      readFrom[record.id] = from;
+      items.push_back(std::move(record));
+      return;
+    }
+    const auto source = readFrom.find(record.id);
+    if (source == readFrom.end() || !ifd::CopyWins(record.id, {record.type, from}, {held->type, source->second})) return;
+    source->second = from;
+    *held = std::move(record);
+  }
 
   bool ReadValue(const uint8_t* entry, uint16_t type, uint32_t count, std::vector<uint8_t>& value) const {
     const size_t element = PropertyElementSize(type);
@@ -69,7 +85,7 @@ struct IfdReader {
     items.push_back({ifd::kMakerNoteOriginItem, PropertyTagTypeLong, std::move(origin)});
   }
 
-  void Read(uint32_t offset, int depth) {
+  void Read(uint32_t offset, int depth, ifd::Directory from = ifd::Directory::Main) {
     if (depth > kLeafDepth || !visited.insert(offset).second) return;
     const size_t size = layout.data.size();
     if (!InBounds(size, offset, 2)) return;
@@ -83,10 +99,12 @@ struct IfdReader {
       PropertyRecord record{tag, type, {}};
       if (!ReadValue(entry, type, valueCount, record.value)) continue;
       if (tag == kMakerNoteTag && record.value.size() > 4) RecordMakerNoteOrigin(entry, record.value.size());
-      if (!HasItem(items, tag)) items.push_back(std::move(record));
-      if ((type != 4 && type != 13) || valueCount != 1) continue;
-      if (tag == PropertyTagExifIFD || tag == PropertyTagGpsIFD) Read(Get32(entry + 8, layout.bigEndian), depth + 1);
-      if (tag == kInteropTag && depth == 1) ReadInterop(Get32(entry + 8, layout.bigEndian));
+      const uint32_t pointer = ifd::PointerValue(type, record.value);
+      Add(std::move(record), from);
+      if (pointer == 0) continue;
+      if (tag == PropertyTagExifIFD) Read(pointer, depth + 1, ifd::Directory::Exif);
+      if (tag == PropertyTagGpsIFD) Read(pointer, depth + 1, ifd::Directory::Gps);
+      if (tag == kInteropTag && depth == 1) ReadInterop(pointer);
     }
   }
 

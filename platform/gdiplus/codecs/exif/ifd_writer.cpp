@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <set>
+#include <span>
 
 #include "platform/gdiplus/codecs/byte_order.h"
 #include "platform/gdiplus/codecs/exif/kept_exif_block.h"
@@ -56,10 +58,6 @@ bool IsLayoutTag(uint32_t id) {
   return std::find(std::begin(kLayout), std::end(kLayout), id) != std::end(kLayout) || (id >= 0x0200 && id <= 0x0209);
 }
 
-// Pointers to a maker's private directories (KodakIFD, Kodak's KDC_IFD): written as bare numbers
-// without the directories they lead to, they would send readers into other bytes.
-bool IsPrivateDirectoryPointer(uint32_t id) { return id == 0x8290 || id == 0xFE00; }
-
 bool IsWritable(const Tag& t) {
   const size_t element = ElementSize(t.type);
   return element != 0 && t.value.size() % element == 0 && t.value.size() / element <= UINT32_MAX;
@@ -94,10 +92,17 @@ bool Holds(const std::vector<Entry>& entries, uint16_t tag) {
   return std::any_of(entries.begin(), entries.end(), [tag](const Entry& e) { return e.tag == tag; });
 }
 
+// A maker's private directory: the pointer tag in IFD0 that names it, and its entries.
+struct PrivateDirectory {
+  uint16_t pointer = 0;
+  std::vector<Entry> entries;
+};
+
 struct SortedTags {
   std::vector<Entry> main, exif, gps, interop, thumbnail;
+  std::vector<PrivateDirectory> privates;
   std::optional<std::vector<uint8_t>> thumbnailData;
-  std::optional<uint32_t> makerNoteOrigin;  // where the maker note stood, when it still can be told
+  std::optional<uint32_t> makerNoteOrigin;  // where the maker note's pointers count from, when they count from the header
 };
 
 void AddOnce(std::vector<Entry>& list, Entry e) {
@@ -116,7 +121,7 @@ const std::vector<uint8_t>* KeptBlockOf(const std::vector<Tag>& tags) {
   return nullptr;
 }
 
-std::optional<uint32_t> RecordedOrigin(const std::vector<Tag>& tags, size_t noteBytes) {
+std::optional<uint32_t> RecordedPlace(const std::vector<Tag>& tags, size_t noteBytes) {
   for (const Tag& t : tags) {
     if (t.id != kMakerNoteOriginItem || t.type != kTypeLong || t.value.size() != 8) continue;
     if (Get32LE(&t.value[4]) == noteBytes) return Get32LE(t.value.data());
@@ -127,11 +132,45 @@ std::optional<uint32_t> RecordedOrigin(const std::vector<Tag>& tags, size_t note
 // IFD1 is written as a JPEG thumbnail's directory: other bytes are no such thumbnail.
 bool IsJpegStream(const std::vector<uint8_t>& bytes) { return bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8; }
 
+// Tags that TIFF/EP gives the main directory and that writers also put in the EXIF directory
+// (TimeZoneOffset, SelfTimerMode …) go where the block the picture was read with had them.
+Directory PlaceOf(const Tag& t, const std::set<uint32_t>& inExifDirectory) {
+  const Directory home = DirectoryOf(t.id, t.type);
+  return home == Directory::Main && IsMainAmongExif(t.id) && inExifDirectory.count(t.id) ? Directory::Exif : home;
+}
+
+// The private directories the block holds that the tags still point at, as entries to write again.
+void AddPrivateDirectories(const std::vector<Tag>& tags, const std::vector<uint8_t>& kept, SortedTags& sorted) {
+  for (const Tag& t : tags) {
+    const uint32_t offset = PointerValue(t.type, t.value);
+    if (!IsPrivateDirectoryPointer(t.id) || offset == 0) continue;
+    PrivateDirectory directory{static_cast<uint16_t>(t.id), {}};
+    for (const Tag& entry : DirectoryTags(kept, offset))
+      if (IsWritable(entry)) AddOnce(directory.entries, EntryOf(static_cast<uint16_t>(entry.id), entry));
+    if (!directory.entries.empty()) sorted.privates.push_back(std::move(directory));
+  }
+}
+
+// How the maker note points at its values, and what it keeps past its count in the block the
+// picture was read with (where that block holds it, at the place the items record).
+void SortMakerNote(const std::vector<Tag>& tags, const std::vector<uint8_t>* kept, Entry& note, SortedTags& sorted) {
+  const std::optional<uint32_t> recorded = RecordedPlace(tags, note.value.size());
+  std::optional<MakerNoteInBlock> inBlock = kept ? FindMakerNote(*kept, note.value) : std::nullopt;
+  if (!recorded || (inBlock && inBlock->at != *recorded)) inBlock.reset();
+  std::span<const uint8_t> past;
+  if (inBlock) past = std::span<const uint8_t>(*kept).subspan(inBlock->at + note.value.size());
+  const MakerNoteLayout layout = JudgeMakerNote(note.value, recorded, past);
+  sorted.makerNoteOrigin = layout.origin;
+  if (inBlock) note.tail.assign(past.begin(), past.begin() + static_cast<ptrdiff_t>(std::max(inBlock->unclaimed, layout.reach)));
+}
+
 SortedTags SortTags(const std::vector<Tag>& tags) {
   SortedTags sorted;
+  const std::vector<uint8_t>* kept = KeptBlockOf(tags);
+  const std::set<uint32_t> inExifDirectory = kept ? TagsOnlyInExifDirectory(*kept) : std::set<uint32_t>{};
   for (const Tag& t : tags) {
     if (!IsWritable(t)) continue;
-    switch (DirectoryOf(t.id)) {
+    switch (PlaceOf(t, inExifDirectory)) {
       case Directory::Main: AddOnce(sorted.main, EntryOf(static_cast<uint16_t>(t.id), t)); break;
       case Directory::Exif: AddOnce(sorted.exif, EntryOf(static_cast<uint16_t>(t.id), t)); break;
       case Directory::Gps: AddOnce(sorted.gps, EntryOf(static_cast<uint16_t>(t.id), t)); break;
@@ -148,10 +187,8 @@ SortedTags SortTags(const std::vector<Tag>& tags) {
     }
   }
   if (!sorted.interop.empty()) AddOnce(sorted.exif, LongEntry(kInteropPointer, 0));
-  Entry* note = MakerNoteOf(sorted);
-  if (!note) return sorted;
-  sorted.makerNoteOrigin = MakerNoteOrigin(note->value, RecordedOrigin(tags, note->value.size()));
-  if (const std::vector<uint8_t>* kept = KeptBlockOf(tags)) note->tail = BytesPastMakerNote(*kept, note->value);
+  if (kept) AddPrivateDirectories(tags, *kept, sorted);
+  if (Entry* note = MakerNoteOf(sorted)) SortMakerNote(tags, kept, *note, sorted);
   return sorted;
 }
 
@@ -199,21 +236,19 @@ struct WrittenIfd {
   }
 };
 
-// The maker note goes where it stood when that range is held for it; anywhere else the pointers
-// of a note that counts from the TIFF header are moved with it.
+// The maker note goes where its pointers count from when that range is held for it; anywhere
+// else the pointers of a note that counts from the TIFF header are moved with it.
 uint64_t PlaceValue(Block& block, const Entry& e) {
+  std::vector<uint8_t> carried = e.value;
+  carried.insert(carried.end(), e.tail.begin(), e.tail.end());
   if (e.tag == kMakerNote && block.heldEnd > block.heldStart) {
-    block.PutAt(block.heldStart, e.value);
-    block.PutAt(block.heldStart + e.value.size(), e.tail);
+    block.PutAt(block.heldStart, carried);
     return block.heldStart;
   }
-  const uint64_t at = block.base + block.Claim(e.value.size() + e.tail.size());
-  if (e.tag == kMakerNote && block.makerNoteOrigin) {
-    block.PutAt(at, MakerNoteMoved(e.value, *block.makerNoteOrigin, static_cast<uint32_t>(at)));
-  } else {
-    block.PutAt(at, e.value);
-  }
-  block.PutAt(at + e.value.size(), e.tail);
+  const uint64_t at = block.base + block.Claim(carried.size());
+  if (e.tag == kMakerNote && block.makerNoteOrigin)
+    carried = MakerNoteMoved(std::move(carried), e.value.size(), *block.makerNoteOrigin, static_cast<uint32_t>(at));
+  block.PutAt(at, carried);
   return at;
 }
 
@@ -246,11 +281,16 @@ WrittenIfd WriteIfd(Block& block, std::vector<Entry> entries) {
 void AddPointers(std::vector<Entry>& main, const SortedTags& sorted) {
   if (!sorted.exif.empty()) AddOnce(main, LongEntry(kExifPointer, 0));
   if (!sorted.gps.empty()) AddOnce(main, LongEntry(kGpsPointer, 0));
+  for (const PrivateDirectory& d : sorted.privates) AddOnce(main, LongEntry(d.pointer, 0));
 }
 
-// Writes the EXIF (with its Interop) and GPS sub-directories, those with entries, and links them
-// from `main`.
+// Writes the EXIF (with its Interop), GPS and private sub-directories, those with entries, and
+// links them from `main`.
 void WriteSubDirectories(Block& block, const WrittenIfd& main, SortedTags& sorted) {
+  for (PrivateDirectory& d : sorted.privates) {
+    const uint64_t at = WriteIfd(block, std::move(d.entries)).offset;
+    Set32LE(&block.bytes[main.FieldOf(d.pointer)], static_cast<uint32_t>(at));
+  }
   if (!sorted.exif.empty()) {
     const WrittenIfd exif = WriteIfd(block, std::move(sorted.exif));
     Set32LE(&block.bytes[main.FieldOf(kExifPointer)], static_cast<uint32_t>(exif.offset));
@@ -336,6 +376,13 @@ size_t ElementSize(uint16_t type) {
 
 bool InJpegSegmentOfItsOwn(uint32_t id) { return id == 700 || id == 33723 || id == 34377; }
 
+bool IsPrivateDirectoryPointer(uint32_t id) { return id == 0x8290 || id == 0xFE00; }
+
+bool CopyWins(uint32_t id, TagCopy candidate, TagCopy kept) {
+  const auto rank = [id](TagCopy c) { return std::pair(c.from != DirectoryOf(id, c.type), static_cast<int>(c.from)); };
+  return rank(candidate) < rank(kept);
+}
+
 uint32_t ThumbnailItemOf(uint16_t ifd1Tag) {
   const auto* found = std::find(std::begin(kIfd1Tags), std::end(kIfd1Tags), ifd1Tag);
   return found == std::end(kIfd1Tags) ? 0 : kFirstThumbnailItem + static_cast<uint32_t>(found - std::begin(kIfd1Tags));
@@ -358,7 +405,9 @@ uint16_t InteropTagOf(uint32_t item) {
   return 0;
 }
 
-Directory DirectoryOf(uint32_t id) {
+Directory DirectoryOf(uint32_t id, uint16_t type) {
+  constexpr uint32_t kProcessingSoftware = 0x000B;
+  if (id == kProcessingSoftware && type == kTypeAscii) return Directory::Main;
   if (id <= 0x1F) return Directory::Gps;
   if (InteropTagOf(id) != 0) return Directory::Interop;
   if (id == kThumbnailDataItem || Ifd1TagOf(id) != 0) return Directory::Thumbnail;

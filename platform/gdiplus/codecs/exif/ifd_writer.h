@@ -16,7 +16,9 @@ constexpr uint16_t kInteropPointer = 0xA005;
 constexpr uint16_t kMakerNote = 0x927C;
 constexpr uint16_t kThumbnailOffset = 0x0201;
 constexpr uint16_t kThumbnailLength = 0x0202;
+constexpr uint16_t kTypeAscii = 2;
 constexpr uint16_t kTypeLong = 4;
+constexpr uint16_t kTypeIfd = 13;
 constexpr size_t kEntryBytes = 12;
 
 // A tag as an entry holds it: value bytes little-endian (rationals as their two 32-bit halves),
@@ -30,9 +32,24 @@ struct Tag {
 // Where a tag goes: the main directory (IFD0 of a JPEG's EXIF, a TIFF page's own directory), the
 // EXIF or GPS sub-directory, the EXIF directory's Interop sub-directory, the thumbnail's
 // directory (IFD1), or nowhere: the tags that describe the pixel layout belong to the writer of
-// the pixels, pointers to the writer of the directories.
+// the pixels, pointers to the writer of the directories. GPS tags take the numbers below 0x20,
+// but for ProcessingSoftware (0x000B), a text of the main directory where GPS has GPSDOP, a
+// rational.
 enum class Directory { Main, Exif, Gps, Interop, Thumbnail, None };
-Directory DirectoryOf(uint32_t id);
+Directory DirectoryOf(uint32_t id, uint16_t type);
+
+// Of the copies of a tag number a file holds in several directories (a stray copy of UserComment
+// in IFD0), the one a picture keeps as its item: a copy in the directory its tag belongs in, the
+// main directory's before the EXIF directory's before the GPS directory's. True when `candidate`
+// wins over `kept`.
+struct TagCopy {
+  uint16_t type = 0;
+  Directory from = Directory::Main;
+};
+bool CopyWins(uint32_t id, TagCopy candidate, TagCopy kept);
+
+// Pointers to a maker's private directories (KodakIFD, Kodak's KDC_IFD), which IFD0 holds.
+bool IsPrivateDirectoryPointer(uint32_t id);
 
 // Items a JPEG file keeps in segments of their own rather than in its EXIF block: the XMP packet
 // (700), the IPTC record (33723) and the Photoshop resources (34377).
@@ -69,13 +86,17 @@ void ParseKeptEntries(const uint8_t* entries, uint16_t count, std::vector<KeptEn
 
 // The little-endian TIFF structure of the tags, as an EXIF block holds it: IFD0, the EXIF and GPS
 // sub-directories, and IFD1 with the thumbnail when the thumbnail's stream is among the tags. A
-// maker note keeps its offset from the header wherever it can. When the whole exceeds
-// `maxBytes`, the largest tags are left out until the rest fits. Empty when no tag is writable.
+// maker note stands where its pointers count from wherever it can, with what it keeps past its
+// count. A private directory that the EXIF block the picture was read with holds (item 0x5F7D)
+// is written again, its values placed anew. When the whole exceeds `maxBytes`, the largest tags
+// are left out until the rest fits. Empty when no tag is writable.
 std::vector<uint8_t> BuildExifStructure(std::vector<Tag> tags, size_t maxBytes);
 
 // A TIFF page's directory rewritten to be appended at file offset `base`: its kept entries, the
-// main tags it lacks, and EXIF and GPS sub-directories for the tags that belong there; its next
-// link is `next`. Thumbnail tags are not written (a second directory would be a second page).
+// main tags it lacks, EXIF and GPS sub-directories for the tags that belong there, and the private
+// directories the picture's EXIF block held; its next link is `next`. A maker note moves with
+// what it keeps past its count, its pointers moved with it. Thumbnail tags are not written (a
+// second directory would be a second page).
 struct AppendedDirectory {
   std::vector<uint8_t> bytes;  // empty when the page needs no tag it lacks
   uint64_t offset = 0;         // where the directory starts in the file

@@ -77,7 +77,7 @@ const BlockItem* Find(const std::vector<BlockItem>& items, uint32_t id) {
 
 uint32_t PointerOf(const std::vector<BlockItem>& items, uint32_t id) {
   const BlockItem* item = Find(items, id);
-  return item && item->type == kTypeLong && item->value.size() == 4 ? Get32LE(item->value.data()) : 0;
+  return item ? PointerValue(item->type, item->value) : 0;
 }
 
 void Renumbered(std::vector<BlockItem> tags, uint32_t (*itemOf)(uint16_t), std::vector<BlockItem>& items) {
@@ -98,15 +98,21 @@ void AddThumbnail(BlockReader& reader, uint32_t first, std::vector<BlockItem>& i
   Renumbered(std::move(tags), ThumbnailItemOf, items);
 }
 
+// The block's first directory, from its TIFF header (which sets the reader's byte order); 0 when
+// the block is no TIFF structure.
+uint32_t FirstDirectory(BlockReader& reader) {
+  const std::vector<uint8_t>& block = reader.block;
+  if (block.size() < 8 || block[0] != block[1] || (block[0] != 'I' && block[0] != 'M')) return 0;
+  reader.bigEndian = block[0] == 'M';
+  return Get16(&block[2], reader.bigEndian) == 42 ? Get32(&block[4], reader.bigEndian) : 0;
+}
+
 // The items the loaders make of the block: IFD0 with its EXIF (and Interop) and GPS directories,
 // and the thumbnail; empty when the block is no TIFF structure.
 std::vector<BlockItem> ItemsOfBlock(BlockReader& reader) {
-  const std::vector<uint8_t>& block = reader.block;
   std::vector<BlockItem> items;
-  if (block.size() < 8 || block[0] != block[1] || (block[0] != 'I' && block[0] != 'M')) return items;
-  reader.bigEndian = block[0] == 'M';
-  if (Get16(&block[2], reader.bigEndian) != 42) return items;
-  const uint32_t first = Get32(&block[4], reader.bigEndian);
+  const uint32_t first = FirstDirectory(reader);
+  if (first == 0) return items;
   items = reader.Directory(first);
   if (items.empty()) return items;
   std::vector<BlockItem> exif = reader.Directory(PointerOf(items, kExifPointer));
@@ -118,7 +124,9 @@ std::vector<BlockItem> ItemsOfBlock(BlockReader& reader) {
   return items;
 }
 
-bool InExifBlock(uint32_t id) { return DirectoryOf(id) != Directory::None && !InJpegSegmentOfItsOwn(id); }
+bool InExifBlock(const BlockItem& item) {
+  return DirectoryOf(item.id, item.type) != Directory::None && !InJpegSegmentOfItsOwn(item.id);
+}
 
 }  // namespace
 
@@ -128,26 +136,52 @@ bool BlockHoldsExactly(const std::vector<uint8_t>& block, const std::vector<Tag>
   if (items.empty()) return false;
   std::set<uint32_t> given;
   for (const Tag& t : tags) {
-    if (!InExifBlock(t.id)) continue;
     const BlockItem asItem{t.id, t.type, t.value};
+    if (!InExifBlock(asItem)) continue;
     if (std::find(items.begin(), items.end(), asItem) == items.end()) return false;
     given.insert(t.id);
   }
   return std::all_of(items.begin(), items.end(),
-                     [&given](const BlockItem& item) { return !InExifBlock(item.id) || given.count(item.id) != 0; });
+                     [&given](const BlockItem& item) { return !InExifBlock(item) || given.count(item.id) != 0; });
 }
 
-std::vector<uint8_t> BytesPastMakerNote(const std::vector<uint8_t>& block, const std::vector<uint8_t>& note) {
+std::optional<MakerNoteInBlock> FindMakerNote(const std::vector<uint8_t>& block, const std::vector<uint8_t>& note) {
   BlockReader reader(block);
   ItemsOfBlock(reader);
-  if (!reader.makerNote) return {};
+  if (!reader.makerNote) return std::nullopt;
   const auto [start, end] = *reader.makerNote;
   if (end - start != note.size() || !std::equal(note.begin(), note.end(), block.begin() + static_cast<ptrdiff_t>(start)))
-    return {};
+    return std::nullopt;
   uint64_t next = block.size();
   for (const auto& [from, to] : reader.used)
     if (from >= end && from < next) next = from;
-  return {block.begin() + static_cast<ptrdiff_t>(end), block.begin() + static_cast<ptrdiff_t>(next)};
+  return MakerNoteInBlock{static_cast<uint32_t>(start), static_cast<size_t>(next - end)};
+}
+
+std::vector<Tag> DirectoryTags(const std::vector<uint8_t>& block, uint32_t offset) {
+  BlockReader reader(block);
+  std::vector<Tag> tags;
+  if (FirstDirectory(reader) == 0) return tags;
+  for (BlockItem& item : reader.Directory(offset))
+    if (item.type != kTypeIfd) tags.push_back({item.id, item.type, std::move(item.value)});
+  return tags;
+}
+
+std::set<uint32_t> TagsOnlyInExifDirectory(const std::vector<uint8_t>& block) {
+  BlockReader reader(block);
+  std::set<uint32_t> tags;
+  const uint32_t first = FirstDirectory(reader);
+  if (first == 0) return tags;
+  const std::vector<BlockItem> main = reader.Directory(first);
+  for (const BlockItem& item : reader.Directory(PointerOf(main, kExifPointer)))
+    if (!Find(main, item.id)) tags.insert(item.id);
+  return tags;
+}
+
+uint32_t PointerValue(uint16_t type, const std::vector<uint8_t>& value) {
+  constexpr uint16_t kTypeSignedLong = 9;
+  const bool pointer = type == kTypeLong || type == kTypeSignedLong || type == kTypeIfd;
+  return pointer && value.size() == 4 ? Get32LE(value.data()) : 0;
 }
 
 }  // namespace vx::gdiplus::codecs::ifd

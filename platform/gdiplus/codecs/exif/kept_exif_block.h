@@ -4,6 +4,8 @@
 // at offsets only the original layout honours. Depends on the standard library only.
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/gdiplus/codecs/exif/ifd_writer.h"
@@ -18,9 +20,26 @@ constexpr uint32_t kExifBlockItem = 0x5F7D;
 // with its type and value: none changed, none added, none taken away.
 bool BlockHoldsExactly(const std::vector<uint8_t>& block, const std::vector<Tag>& tags);
 
-// The bytes a camera keeps right past its maker note's count in `block` (a preview directory and
-// its image, a value that runs past the count): from the note's end to the next directory or
-// value of the block, or its end. Empty when the block holds no note, or another one.
-std::vector<uint8_t> BytesPastMakerNote(const std::vector<uint8_t>& block, const std::vector<uint8_t>& note);
+// Where `block` holds the maker note `note` (from its TIFF header), and how many bytes follow the
+// note's count before the block's next directory or value (or its end): a camera keeps data there
+// that no entry of the block counts (a preview directory and its image, a value that runs past
+// the count). None when the block holds no note, or another one.
+struct MakerNoteInBlock {
+  uint32_t at = 0;
+  size_t unclaimed = 0;
+};
+std::optional<MakerNoteInBlock> FindMakerNote(const std::vector<uint8_t>& block, const std::vector<uint8_t>& note);
+
+// The entries of the directory at `offset` of `block` (a maker's private directory that a pointer
+// in IFD0 names), as tags: values little-endian, entries of unknown type or outside the block and
+// those that lead to further directories left out.
+std::vector<Tag> DirectoryTags(const std::vector<uint8_t>& block, uint32_t offset);
+
+// The tags the block's EXIF directory holds and its IFD0 does not.
+std::set<uint32_t> TagsOnlyInExifDirectory(const std::vector<uint8_t>& block);
+
+// The offset a directory pointer holds, whatever integer type it carries (LONG, SLONG, IFD); 0
+// for a value that is no single such number.
+uint32_t PointerValue(uint16_t type, const std::vector<uint8_t>& value);
 
 }  // namespace vx::gdiplus::codecs::ifd
