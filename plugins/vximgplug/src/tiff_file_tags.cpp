@@ -265,13 +265,16 @@ std::vector<FileTag> ReadExifDirectory(TiffFile& file, const std::vector<FileTag
 // the platform's reader keeps as the item, so that both routes give the same value.
 void KeepOneCopy(std::vector<FileTag>& main, std::vector<FileTag>& exif, std::vector<FileTag>& gps) {
   namespace ifd = vx::gdiplus::codecs::ifd;
-  const std::pair<std::vector<FileTag>*, ifd::Directory> directories[] = {
-      {&main, ifd::Directory::Main}, {&exif, ifd::Directory::Exif}, {&gps, ifd::Directory::Gps}};
-  for (const auto& [tags, from] : directories) {
-    std::erase_if(*tags, [&, from = from](const FileTag& t) {
-      for (const auto& [others, where] : directories) {
-        const FileTag* copy = others == tags ? nullptr : FindTag(*others, t.id);
-        if (copy && ifd::CopyWins(t.id, {copy->type, where}, {t.type, from})) return true;
+  struct Copies {
+    std::vector<FileTag>* tags;
+    ifd::Directory from;
+  };
+  const Copies directories[] = {{&main, ifd::Directory::Main}, {&exif, ifd::Directory::Exif}, {&gps, ifd::Directory::Gps}};
+  for (const Copies& these : directories) {
+    std::erase_if(*these.tags, [&](const FileTag& t) {
+      for (const Copies& others : directories) {
+        const FileTag* copy = others.tags == these.tags ? nullptr : FindTag(*others.tags, t.id);
+        if (copy && ifd::CopyWins(t.id, {copy->type, others.from}, {t.type, these.from})) return true;
       }
       return false;
     });
