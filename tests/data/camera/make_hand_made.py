@@ -12,6 +12,13 @@ def jpeg(size=(32, 24), colour="orange"):
                           check=True, capture_output=True).stdout
 
 
+def preview_jpeg(size, colours):
+    """A preview image as large as a camera's small ones: a gradient, so that it does not
+    compress to nothing."""
+    return subprocess.run(["convert", "-size", "%dx%d" % size, "gradient:" + colours, "-quality", "95", "-strip", "jpg:-"],
+                          check=True, capture_output=True).stdout
+
+
 def segment(marker, payload):
     return bytes([0xFF, marker]) + struct.pack(">H", len(payload) + 2) + payload
 
@@ -24,8 +31,18 @@ def with_segments(picture, segments):
     return picture[:at] + b"".join(segments) + picture[at:]
 
 
-TYPES = {"BYTE": 1, "ASCII": 2, "SHORT": 3, "LONG": 4, "RATIONAL": 5, "UNDEFINED": 7}
-SIZES = {1: 1, 2: 1, 3: 2, 4: 4, 5: 8, 7: 1}
+TYPES = {"BYTE": 1, "ASCII": 2, "SHORT": 3, "LONG": 4, "RATIONAL": 5, "UNDEFINED": 7, "SSHORT": 8, "SLONG": 9,
+         "SRATIONAL": 10, "IFD": 13}
+SIZES = {1: 1, 2: 1, 3: 2, 4: 4, 5: 8, 7: 1, 8: 2, 9: 4, 10: 8, 13: 4}
+PACK = {3: "H", 4: "I", 8: "h", 9: "i", 13: "I"}
+
+
+class Elsewhere:
+    """An entry's value that the caller puts elsewhere (past a maker note's count), `count`
+    elements long; the directory leaves its pointer 0 for the caller to set."""
+
+    def __init__(self, count):
+        self.count = count
 
 
 class Block:
@@ -46,33 +63,38 @@ class Block:
             raw = value.encode() + b"\0"
         elif t in (1, 7):
             raw = bytes(value)
-        elif t == 5:
-            raw = b"".join(struct.pack(self.o + "II", *v) for v in value)
+        elif t in (5, 10):
+            raw = b"".join(struct.pack(self.o + ("II" if t == 5 else "ii"), *v) for v in value)
         else:
-            raw = b"".join(struct.pack(self.o + ("H" if t == 3 else "I"), v) for v in value)
+            raw = b"".join(struct.pack(self.o + PACK[t], v) for v in value)
         return t, len(raw) // SIZES[t], raw
 
-    def directory(self, entries, base=0, next_link=0, at=None):
-        """Writes a directory at `at` (default: here) and its long values right behind it; entries
-        are (tag, type, value); pointers count from `base`. Returns (offset, fields by tag)."""
+    def directory(self, entries, base=0, next_link=0, at=None, gap=0, blanks=0):
+        """Writes a directory at `at` (default: here) and its long values right behind it, `gap`
+        unused bytes after its link; entries are (tag, type, value); pointers count from `base`.
+        `blanks` entries of zeros (no type) end the directory, as some cameras leave them.
+        Returns (offset, fields by tag)."""
         entries = sorted(entries, key=lambda e: e[0])
         start = self.here() if at is None else at
-        size = 2 + 12 * len(entries) + 4
+        size = 2 + 12 * (len(entries) + blanks) + 4
         if at is None:
-            self.data += bytes(size)
+            self.data += bytes(size + gap)
         fields = {}
-        body = bytearray(struct.pack(self.o + "H", len(entries)))
+        body = bytearray(struct.pack(self.o + "H", len(entries) + blanks))
         longs = []
         for tag, type_name, value in entries:
-            t, count, raw = self.value(type_name, value)
             field = start + len(body) + 8
             fields[tag] = field
+            if isinstance(value, Elsewhere):
+                body += struct.pack(self.o + "HHI", tag, TYPES[type_name], value.count) + b"\0\0\0\0"
+                continue
+            t, count, raw = self.value(type_name, value)
             if len(raw) <= 4:
                 body += struct.pack(self.o + "HHI", tag, t, count) + raw.ljust(4, b"\0")
             else:
                 body += struct.pack(self.o + "HHI", tag, t, count) + b"\0\0\0\0"
                 longs.append((field, raw))
-        body += struct.pack(self.o + "I", next_link)
+        body += bytes(12 * blanks) + struct.pack(self.o + "I", next_link)
         self.data[start:start + size] = body
         for field, raw in longs:
             self.set32(field, self.here() - base)
@@ -222,6 +244,260 @@ def other_app_segments():
                                   segment(0xE3, meta), segment(0xEC, ducky)])
 
 
+def ascii_block(text, size):
+    return text.encode().ljust(size, b"\0")
+
+
+def link_of(block, ifd_at):
+    """Where the next-directory link of the directory at `ifd_at` lies."""
+    count = struct.unpack(block.o + "H", block.data[ifd_at:ifd_at + 2])[0]
+    return ifd_at + 2 + 12 * count
+
+
+def note_in_exif(block, make, model, byte_order_ifd0=(), exif_extra=()):
+    """IFD0 and an EXIF directory whose MakerNote entry the caller fills: (ifd0 offset, the
+    MakerNote entry's value field)."""
+    ifd0, f0 = camera_ifd0(block, make, model, byte_order_ifd0)
+    exif_at, fe = exif_ifd(block, [(0x927C, "UNDEFINED", bytes(1))] + list(exif_extra))
+    block.set32(f0[0x8769], exif_at)
+    return ifd0, fe[0x927C]
+
+
+def set_note(block, field, note_at, note_end):
+    block.set32(field, note_at)
+    block.data[field - 4:field] = struct.pack(block.o + "I", note_end - note_at)
+
+
+def jpeg_thumbnail_ifd1(block, ifd0, colour="gray"):
+    """IFD1 with a small JPEG thumbnail right behind it, linked from IFD0."""
+    thumbnail = jpeg((16, 12), colour)
+    ifd1, f1 = block.directory([(0x0103, "SHORT", [6]), (0x011A, "RATIONAL", [(72, 1)]), (0x011B, "RATIONAL", [(72, 1)]),
+                                (0x0128, "SHORT", [2]), (0x0201, "LONG", [0]), (0x0202, "LONG", [len(thumbnail)])])
+    block.set32(f1[0x0201], block.here())
+    block.data += thumbnail
+    block.set32(link_of(block, ifd0), ifd1)
+
+
+def olympus_e10():
+    """An old-style Olympus note ("OLYMP"), pointing at its values from the TIFF header, whose
+    values do not begin right after its directory and which keeps unused room behind them, with a
+    large DataDump, as the E-10 and E-20 write them (exiftool finds no rule for where their values
+    start)."""
+    b = Block("<")
+    _, field = note_in_exif(b, "OLYMPUS OPTICAL CO.,LTD", "E-10")
+    note_at = b.here()
+    b.data += b"OLYMP\0\1\0"
+    b.directory([(0x0200, "LONG", [0, 0, 0]), (0x0201, "SHORT", [2]), (0x0202, "SHORT", [0]),
+                 (0x0204, "RATIONAL", [(100, 100)]), (0x0207, "ASCII", "SX751"),
+                 (0x0208, "ASCII", "[picture info] Resolution=1 [camera info] Type=SX751"),
+                 (0x0209, "UNDEFINED", ascii_block("OLYMPUS DIGITAL CAMERA", 32)),
+                 (0x0F00, "UNDEFINED", bytes(x * 7 % 251 for x in range(1536))), (0x1000, "SRATIONAL", [(6, 1)]),
+                 (0x1001, "SRATIONAL", [(5, 1)]), (0x1002, "SRATIONAL", [(4, 1)]), (0x1007, "SSHORT", [31]),
+                 (0x1011, "SHORT", [256, 0, 0, 0, 256, 0, 0, 0, 256]), (0x1012, "SHORT", [64, 64, 64, 64]),
+                 (0x1017, "SHORT", [410]), (0x1018, "SHORT", [384])], gap=22)
+    b.data += bytes(1024)
+    set_note(b, field, note_at, b.here())
+    return with_segments(jpeg(), [b.exif_segment()])
+
+
+def sigma_dp1():
+    """A Sigma note ("SIGMA"), pointing at its values from the TIFF header, most of them texts,
+    holding its preview image, as the DP1 writes it."""
+    b = Block("<")
+    _, field = note_in_exif(b, "SIGMA", "SIGMA DP1")
+    note_at = b.here()
+    b.data += b"SIGMA\0\0\0\0\1"
+    preview = preview_jpeg((160, 120), "teal-white")
+    texts = [(0x0002, "00981234"), (0x0003, "SINGLE"), (0x0004, "HI"), (0x0005, "AF-S"), (0x0006, "AF"),
+             (0x0007, "Auto"), (0x0008, "P"), (0x0009, "8"), (0x000A, "16.6 - 16.6"), (0x000B, "sRGB"),
+             (0x000C, "Expo:+0.3"), (0x000D, "Cont:+0.0"), (0x000E, "Shad:+0.0"), (0x000F, "High:-0.3"),
+             (0x0010, "Satu:+0.0"), (0x0011, "Shar:+0.0"), (0x0012, "Fill:+0.0"), (0x0014, "CC:0"),
+             (0x0015, "Color"), (0x0016, "Qual:12"), (0x0017, "1.02"), (0x0018, "SIGMA DP1 Ver1.02"),
+             (0x0019, "0/3")]
+    entries = [(tag, "ASCII", text) for tag, text in texts]
+    entries += [(0x001A, "LONG", [0]), (0x001B, "LONG", [len(preview)]), (0x001C, "SHORT", [96, 72]),
+                (0x001D, "UNDEFINED", b"0100")]
+    _, fn = b.directory(entries)
+    b.set32(fn[0x001A], b.here())
+    b.data += preview
+    set_note(b, field, note_at, b.here())
+    return with_segments(jpeg(), [b.exif_segment()])
+
+
+def minolta_settings(values):
+    """Minolta's camera settings: 32-bit big-endian numbers by position."""
+    settings = [0] * 58
+    for at, value in values.items():
+        settings[at] = value
+    return struct.pack(">58I", *settings)
+
+
+def minolta_dimage7():
+    """A Minolta note, pointing at its values from the TIFF header, whose directory ends with a
+    blank entry and which holds its JPEG preview, as the DiMAGE 7 writes it."""
+    b = Block(">")
+    _, field = note_in_exif(b, "Minolta Co., Ltd.", "DiMAGE 7")
+    note_at = b.here()
+    settings = minolta_settings({1: 0, 2: 0, 4: 0, 5: 2, 7: 1, 8: 48, 9: 56, 10: 40, 13: 6, 17: 1, 20: 3})
+    b.directory([(0x0000, "UNDEFINED", b"MLT0"), (0x0001, "UNDEFINED", settings), (0x0040, "LONG", [183217]),
+                 (0x0081, "UNDEFINED", preview_jpeg((160, 120), "olive-khaki"))], blanks=1)
+    set_note(b, field, note_at, b.here())
+    return with_segments(jpeg(), [b.exif_segment()])
+
+
+def minolta_7hi():
+    """A Minolta note pointing at its values from the TIFF header, its preview image past the
+    note's count (PreviewImageStart and Length), as the DiMAGE 7Hi and A1 write it."""
+    b = Block(">")
+    _, field = note_in_exif(b, "Minolta Co., Ltd.", "DiMAGE 7Hi")
+    note_at = b.here()
+    settings = minolta_settings({1: 1, 2: 1, 4: 1, 5: 3, 7: 2, 8: 56, 9: 64, 10: 56, 13: 6, 17: 0, 20: 3})
+    preview = preview_jpeg((64, 48), "maroon-pink")
+    _, fn = b.directory([(0x0000, "UNDEFINED", b"MLT0"), (0x0003, "UNDEFINED", settings), (0x0040, "LONG", [210553]),
+                         (0x0088, "LONG", [0]), (0x0089, "LONG", [len(preview)]), (0x0100, "LONG", [0]),
+                         (0x0101, "LONG", [1]), (0x0102, "LONG", [2])])
+    set_note(b, field, note_at, b.here())
+    b.set32(fn[0x0088], b.here())
+    b.data += preview
+    return with_segments(jpeg(), [b.exif_segment()])
+
+
+def nikon_e995():
+    """A Nikon note without a header of its own, pointing at its values from the TIFF header, whose
+    preview directory (with its resolution) and preview JPEG lie past the note's count, as the
+    Coolpix E995 and E5700 write them."""
+    b = Block(">")
+    _, field = note_in_exif(b, "NIKON", "E995")
+    note_at = b.here()
+    _, fn = b.directory([(0x0001, "UNDEFINED", b"0100"), (0x0002, "SHORT", [0, 100]), (0x0003, "ASCII", "COLOR"),
+                         (0x0004, "ASCII", "FINE  "), (0x0005, "ASCII", "AUTO        "), (0x0006, "ASCII", "AUTO  "),
+                         (0x0007, "ASCII", "AF-C  "), (0x0008, "ASCII", "NORMAL      "), (0x0011, "LONG", [0]),
+                         (0x0080, "ASCII", "AUTO        "), (0x0082, "ASCII", "OFF         "),
+                         (0x0085, "RATIONAL", [(0, 1)]), (0x0086, "RATIONAL", [(100, 100)])])
+    set_note(b, field, note_at, b.here())
+    preview = preview_jpeg((48, 36), "purple-plum")
+    preview_ifd, fp = b.directory([(0x0103, "SHORT", [6]), (0x011A, "RATIONAL", [(300, 1)]),
+                                   (0x011B, "RATIONAL", [(300, 1)]), (0x0128, "SHORT", [2]), (0x0201, "LONG", [0]),
+                                   (0x0202, "LONG", [len(preview)]), (0x0213, "SHORT", [2])])
+    b.set32(fn[0x0011], preview_ifd)
+    b.set32(fp[0x0201], b.here())
+    b.data += preview
+    return with_segments(jpeg(), [b.exif_segment()])
+
+
+def casio_exz3():
+    """A Casio note ("QVC"), pointing at its values from the TIFF header, whose preview image lies
+    past the note's count behind the thumbnail's directory and stream, reached both as the
+    PreviewImage entry's value and as PreviewImageStart and Length, as the EX-Z3 writes it."""
+    b = Block(">")
+    ifd0, field = note_in_exif(b, "CASIO COMPUTER CO.,LTD.", "EX-Z3")
+    note_at = b.here()
+    b.data += b"QVC\0\0\0"
+    preview = preview_jpeg((64, 48), "navy-skyblue")
+    _, fn = b.directory([(0x0002, "SHORT", [64, 48]), (0x0003, "LONG", [len(preview)]), (0x0004, "LONG", [0]),
+                         (0x0008, "SHORT", [1]), (0x0009, "SHORT", [5]), (0x000D, "SHORT", [0]), (0x0014, "SHORT", [3]),
+                         (0x0019, "SHORT", [0]), (0x001D, "RATIONAL", [(58, 10)]), (0x001F, "SHORT", [0]),
+                         (0x0020, "SHORT", [0]), (0x0021, "SHORT", [0]), (0x2000, "UNDEFINED", Elsewhere(len(preview))),
+                         (0x2001, "UNDEFINED", b"0409\0\0" + bytes(12)), (0x2011, "SHORT", [0, 0]),
+                         (0x2012, "SHORT", [12]), (0x3000, "SHORT", [2]), (0x3001, "SHORT", [1]), (0x3002, "SHORT", [2]),
+                         (0x3003, "SHORT", [1]), (0x3006, "ASCII", "Tokyo"), (0x3007, "SHORT", [0]),
+                         (0x3014, "SHORT", [64]), (0x3015, "SHORT", [0]), (0x3016, "SHORT", [0]),
+                         (0x3017, "SHORT", [0])])
+    set_note(b, field, note_at, b.here())
+    jpeg_thumbnail_ifd1(b, ifd0)
+    at = b.here()
+    b.data += preview
+    b.set32(fn[0x0004], at)
+    b.set32(fn[0x2000], at)
+    return with_segments(jpeg(), [b.exif_segment()])
+
+
+CANON_SETTINGS = [92, 2, 0, 3, 0, 0, 0, 0, 0, 1, 0, 0, 3, 0, 0, 0, 0, 1, 65535, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]
+
+
+def canon_note(b, image_type, base=0, gap=0):
+    """A Canon note's directory and values, pointers counting from `base`."""
+    return b.directory([(0x0001, "SHORT", CANON_SETTINGS), (0x0002, "SHORT", [0, 180, 100, 75]),
+                        (0x0004, "SHORT", [68, 0, 160, 224, 171, 208, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]),
+                        (0x0006, "ASCII", image_type), (0x0007, "ASCII", "Firmware Version 1.1.1"),
+                        (0x0008, "LONG", [1001234]), (0x0009, "ASCII", ascii_block("a photographer", 31).decode()),
+                        (0x000C, "LONG", [560123456]), (0x0010, "LONG", [0x80000170])], base=base, gap=gap)
+
+
+def canon_moved_by_another_writer(model, image_type, footer):
+    """A Canon note that another writer moved 32 bytes on (it put something before it) without
+    moving its pointers: its values lie 32 bytes past where the pointers say. With `footer`, the
+    footer still records where they were right; without, the pointers make its first value begin
+    inside its own directory (exiftool: "Possibly incorrect maker notes offsets (fix by 32?)")."""
+    b = Block("<")
+    _, field = note_in_exif(b, "Canon", model)
+    old_place = b.here()
+    b.data += b"\0" * 32
+    note_at = b.here()
+    canon_note(b, image_type, base=note_at - old_place)
+    if footer:
+        b.here()
+        b.data += b"II*\0" + struct.pack("<I", old_place)
+    set_note(b, field, note_at, b.here())
+    return with_segments(jpeg(), [b.exif_segment()])
+
+
+def canon_stale_footer():
+    """A PowerShot note whose values begin 12 unused bytes after its directory's link, moved by
+    another writer that moved its pointers with it but left its footer recording the old place, as
+    some photo organisers do."""
+    b = Block("<")
+    _, field = note_in_exif(b, "Canon", "Canon PowerShot S40")
+    note_at = b.here()
+    canon_note(b, "IMG:PowerShot S40 JPEG", gap=12)
+    b.here()
+    b.data += b"II*\0" + struct.pack("<I", note_at - 24)
+    set_note(b, field, note_at, b.here())
+    return with_segments(jpeg(), [b.exif_segment()])
+
+
+GPS_ENTRIES = [(0x0000, "BYTE", [2, 2, 0, 0]), (0x0001, "ASCII", "N"), (0x0002, "RATIONAL", [(48, 1), (51, 1), (2964, 100)]),
+               (0x0003, "ASCII", "E"), (0x0004, "RATIONAL", [(2, 1), (17, 1), (4020, 100)]), (0x0005, "BYTE", [0]),
+               (0x0006, "RATIONAL", [(3512, 100)]), (0x0007, "RATIONAL", [(14, 1), (30, 1), (5, 1)]),
+               (0x001D, "ASCII", "2020:01:02")]
+
+
+def gps_slong_pointer():
+    """A GPS directory whose pointer in IFD0 is typed SLONG rather than LONG, as some phones write it."""
+    b = Block("<")
+    _, f0 = camera_ifd0(b, "Phone Maker", "Phone", [(0x8825, "SLONG", [0])])
+    exif_at, _ = exif_ifd(b)
+    b.set32(f0[0x8769], exif_at)
+    gps, _ = b.directory(GPS_ENTRIES)
+    b.set32(f0[0x8825], gps)
+    return with_segments(jpeg(), [b.exif_segment()])
+
+
+def time_zone_and_processing_software():
+    """IFD0 with ProcessingSoftware (0x000B, a number GPS directories give GPSDOP) and
+    TimeZoneOffset (0x882A, two SSHORTs), beside a GPS directory."""
+    b = Block("<")
+    _, f0 = camera_ifd0(b, "Camera Maker", "Model", [(0x000B, "ASCII", "ACD Systems Digital Imaging"),
+                                                     (0x882A, "SSHORT", [2, 1]), (0x8825, "LONG", [0])])
+    exif_at, _ = exif_ifd(b)
+    b.set32(f0[0x8769], exif_at)
+    gps, _ = b.directory(GPS_ENTRIES[:5])
+    b.set32(f0[0x8825], gps)
+    return with_segments(jpeg(), [b.exif_segment()])
+
+
+def user_comment_twice():
+    """UserComment in IFD0 (a stray copy) and in the EXIF directory, where it belongs, with
+    TimeZoneOffset in the EXIF directory, as exiftool writes it."""
+    b = Block("<")
+    _, f0 = camera_ifd0(b, "Camera Maker", "Model", [(0x9286, "UNDEFINED", b"ASCII\0\0\0stray copy in IFD0")])
+    exif_at, _ = exif_ifd(b, [(0x9286, "UNDEFINED", b"ASCII\0\0\0the EXIF directory's"), (0x882A, "SSHORT", [-5])])
+    b.set32(f0[0x8769], exif_at)
+    return with_segments(jpeg(), [b.exif_segment()])
+
+
 FILES = {
     "nikon-preview-past-count.jpg": nikon_preview_past_count,
     "canon-footer.jpg": canon_footer,
@@ -230,6 +506,20 @@ FILES = {
     "exif-only-tags.jpg": exif_only_tags,
     "two-iptc-records.jpg": two_iptc_records,
     "other-app-segments.jpg": other_app_segments,
+    "olympus-e10.jpg": olympus_e10,
+    "sigma-dp1.jpg": sigma_dp1,
+    "minolta-dimage7.jpg": minolta_dimage7,
+    "minolta-7hi.jpg": minolta_7hi,
+    "nikon-e995.jpg": nikon_e995,
+    "casio-exz3.jpg": casio_exz3,
+    "canon-moved-by-another-writer.jpg":
+        lambda: canon_moved_by_another_writer("Canon EOS 300D DIGITAL", "IMG:EOS 300D DIGITAL JPEG", True),
+    "canon-moved-without-footer.jpg":
+        lambda: canon_moved_by_another_writer("Canon PowerShot A70", "IMG:PowerShot A70 JPEG", False),
+    "canon-stale-footer.jpg": canon_stale_footer,
+    "gps-slong-pointer.jpg": gps_slong_pointer,
+    "time-zone-and-processing-software.jpg": time_zone_and_processing_software,
+    "user-comment-twice.jpg": user_comment_twice,
 }
 
 if __name__ == "__main__":
