@@ -1,12 +1,16 @@
 // Camera files through every JPEG and TIFF saver on both load routes: maker notes, the EXIF
-// thumbnail, the Interop directory, Photoshop's resources, a GPS directory of GPSVersionID alone, the Windows XP tags and empty texts read the
-// same afterwards, in the same directory, as exiftool reads them in the source; so do the camera
-// layouts that only the block as the camera wrote it keeps, and GPSVersionID through every
-// resampling member. Pillow's grey and palette TIFFs, which leave SamplesPerPixel out, load as 8
-// bits on both routes.
+// thumbnail, the Interop directory, Photoshop's resources, a GPS directory of GPSVersionID alone,
+// the Windows XP tags and empty texts read the same afterwards, in the same directory, as
+// exiftool reads them in the source; so do the camera layouts that only the block as the camera
+// wrote it keeps, maker notes a TIFF save moves (their previews byte for byte), a GPS directory
+// behind an SLONG pointer and a private directory, and GPSVersionID through every resampling
+// member. Both routes keep the same copy of a tag stored twice and the first of two EXIF
+// segments. Pillow's grey and palette TIFFs, which leave SamplesPerPixel out, load as 8 bits on
+// both routes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -23,11 +27,13 @@ namespace {
 using saving_test::ReadFile;
 using saving_test::ScratchFolder;
 using saving_test::Shell;
+using vexiro::BasicArray;
 
 constexpr int32_t k8bppIndexed = 0x30803;
 constexpr int32_t kMakerNoteOriginItem = 0x5F7C;
 constexpr int32_t kThumbnailDataItem = 0x501B;
 constexpr int32_t kInteropIndexItem = 0x5F01;
+constexpr int32_t kArtist = 0x013B, kAscii = 2;
 const std::string kCameraData = std::string(VEXIRO_TEST_DATA_DIR) + "/camera/";
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
@@ -57,11 +63,14 @@ std::map<std::string, std::string> ExiftoolTags(const std::string& path) {
   return ParseListing(Shell(kListing + Quoted(path) + " 2>/dev/null"));
 }
 
-// The tags of several files, with exiftool's -validate warnings among them, in one run.
-std::vector<std::map<std::string, std::string>> ValidatedTags(const std::vector<std::string>& paths) {
-  std::string command = std::string(kListing) + "-validate";
+// The tags of several files, with exiftool's -validate warnings among them, in one run (-validate
+// alone asks for those only). `fixBase` has exiftool move a maker note's base to where its values
+// are ("fix by N").
+std::vector<std::map<std::string, std::string>> ValidatedTags(const std::vector<std::string>& paths, bool fixBase = false) {
+  std::string command = std::string(kListing) + "-validate -all" + (fixBase ? " -F" : "");
   for (const std::string& path : paths) command += " " + Quoted(path);
   const std::string listing = Shell(command + " 2>/dev/null");
+  if (paths.size() == 1) return {ParseListing(listing)};  // exiftool heads a file's tags only among several
   std::vector<std::map<std::string, std::string>> files;
   for (size_t at = listing.find("======== "); at != std::string::npos;) {
     const size_t next = listing.find("======== ", at + 1);
@@ -77,16 +86,19 @@ std::string ThumbnailDigest(const std::string& path) {
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
+bool EndsWith(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 // Tags a saver writes for itself: the file's own description, the place of the thumbnail (and of
-// a maker note's preview, when the note moved) and the resolution (a file without one is saved at
-// 96 dpi).
+// a maker note's preview, when the note moved: the layouts test compares the preview's bytes) and
+// the resolution (a file without one is saved at 96 dpi).
 bool WrittenBySaver(const std::string& key) {
   static const char* kOwn[] = {"File:", "System:", "ExifTool:", "Composite:", "JFIF:", "EXIF:IFD1:ThumbnailOffset",
-                               "MakerNotes:PreviewIFD:PreviewImageStart", "EXIF:IFD0:XResolution",
-                               "EXIF:IFD0:YResolution", "EXIF:IFD0:ResolutionUnit"};
+                               "EXIF:IFD0:XResolution", "EXIF:IFD0:YResolution", "EXIF:IFD0:ResolutionUnit"};
   for (const char* own : kOwn)
     if (StartsWith(key, own)) return true;
-  return false;
+  return StartsWith(key, "MakerNotes:") && EndsWith(key, ":PreviewImageStart");
 }
 
 // The source's ImageDescription and Copyright entries with a count of 0 (exiftool writes an empty
@@ -149,12 +161,13 @@ struct Saver {
   const char* extension;
   VexiroStatus (*save)(vexiro::cImaging& engine, const std::string& path);
   bool keepsThumbnail;
+  bool removesTimeZoneOffset;  // the platform's savers take item 0x882A off the picture before they write
 };
 
 const Saver kSavers[] = {
-    {"SaveAsJPEG", ".jpg", [](vexiro::cImaging& e, const std::string& p) { return e.SaveAsJPEG(p, 90); }, true},
-    {"SaveAsTIFF", ".tif", [](vexiro::cImaging& e, const std::string& p) { return e.SaveAsTIFF(p); }, false},
-    {"SaveAsTIFFjpg", ".tif", [](vexiro::cImaging& e, const std::string& p) { return e.SaveAsTIFFjpg(p); }, false},
+    {"SaveAsJPEG", ".jpg", [](vexiro::cImaging& e, const std::string& p) { return e.SaveAsJPEG(p, 90); }, true, true},
+    {"SaveAsTIFF", ".tif", [](vexiro::cImaging& e, const std::string& p) { return e.SaveAsTIFF(p); }, false, true},
+    {"SaveAsTIFFjpg", ".tif", [](vexiro::cImaging& e, const std::string& p) { return e.SaveAsTIFFjpg(p); }, false, false},
 };
 
 class CameraMetadata : public test_support::EngineTest {
@@ -248,6 +261,59 @@ TEST_F(CameraMetadata, BothRoutesGiveTheSameItems) {
   }
 }
 
+// A tag a file holds in two directories, ProcessingSoftware (a number GPS directories use too),
+// TimeZoneOffset, a GPS directory behind an SLONG pointer, two EXIF segments: both routes give the
+// same items, from the JPEG and from a TIFF file written from it, with the copy the README names
+// (the first segment's, its kept block included).
+TEST_F(CameraMetadata, BothRoutesPickTheSameCopies) {
+  ScratchFolder folder;
+  constexpr int32_t kUserComment = 0x9286, kProcessingSoftware = 0x000B, kTimeZoneOffset = 0x882A;
+  constexpr int32_t kGpsLatitudeRef = 0x0001, kExifBlockItem = 0x5F7D;
+  struct Case {
+    const char* file;
+    int32_t item;
+    const char* text;  // ExifTagGetValueString of the item
+  };
+  const Case cases[] = {
+      {"user-comment-twice.jpg", kUserComment, "the EXIF directory's"},
+      {"time-zone-and-processing-software.jpg", kProcessingSoftware, "ACD Systems Digital Imaging"},
+      {"time-zone-and-processing-software.jpg", kTimeZoneOffset, " 2,  1"},
+      {"gps-slong-pointer.jpg", kGpsLatitudeRef, "N"},
+      {"two-exif.jpg", kArtist, "first"},
+  };
+  const auto textOf = [](const std::vector<std::tuple<int32_t, int32_t, std::string>>& items, int32_t item) {
+    for (const auto& [id, type, text] : items)
+      if (id == item) return text;
+    return std::string("(none)");
+  };
+  for (const Case& c : cases) {
+    const std::string jpeg = kCameraData + c.file, tiff = folder.File("copies.tif");
+    const auto fromJpeg = ItemsOf(jpeg, true);
+    EXPECT_EQ(ItemsOf(jpeg, false), fromJpeg) << c.file;
+    EXPECT_EQ(textOf(fromJpeg, c.item), c.text) << c.file;
+    engine_->DisableVximgplugCodecs(false);
+    const int32_t id = engine_->CreateImageFromFile(jpeg);
+    ASSERT_EQ(engine_->SaveAsTIFFjpg(tiff), vexiro::OK) << c.file;
+    engine_->CloseImage(id);
+    const auto fromTiff = ItemsOf(tiff, true);
+    EXPECT_EQ(ItemsOf(tiff, false), fromTiff) << c.file;
+    EXPECT_EQ(textOf(fromTiff, c.item), c.text) << c.file << " through a TIFF file";
+  }
+  // The block kept for a JPEG save is the first segment as well.
+  for (bool throughPlugin : {true, false}) {
+    engine_->DisableVximgplugCodecs(!throughPlugin);
+    const int32_t id = engine_->CreateImageFromFile(kCameraData + "two-exif.jpg");
+    ASSERT_NE(id, 0);
+    BasicArray<uint8_t> block;
+    for (int32_t i = 1; i <= engine_->ExifTagCount(); ++i)
+      if (engine_->ExifTagGetID(i) == kExifBlockItem) engine_->ExifTagGetValueBytes(i, block);
+    const std::string bytes(block.Data().begin(), block.Data().end());
+    EXPECT_NE(bytes.find("first"), std::string::npos) << (throughPlugin ? "plug-in" : "platform");
+    EXPECT_EQ(bytes.find("second"), std::string::npos) << (throughPlugin ? "plug-in" : "platform");
+    engine_->CloseImage(id);
+  }
+}
+
 // exiftool's warnings among a file's tags, but those about tags a saver writes for itself or
 // that the format asks for (a TIFF's own required tags, the pixel layout's tags, a JPEG's
 // thumbnail tags, the IPTC record as TIFF files hold it among Photoshop's resources).
@@ -257,7 +323,7 @@ std::vector<std::string> WarningsOf(const std::map<std::string, std::string>& ta
   std::vector<std::string> warnings;
   for (const auto& tag : tags) {
     const std::string& text = tag.second;
-    if (!StartsWith(tag.first, "ExifTool:ExifTool:Warning")) continue;
+    if (!StartsWith(tag.first, "ExifTool:Warning")) continue;
     const bool own = std::any_of(std::begin(kFormatOwn), std::end(kFormatOwn),
                                  [&](const char* s) { return text.find(s) != std::string::npos; });
     if (!own) warnings.push_back(text.substr(StartsWith(text, "[minor] ") ? 8 : 0));
@@ -265,26 +331,29 @@ std::vector<std::string> WarningsOf(const std::map<std::string, std::string>& ta
   return warnings;
 }
 
-constexpr int32_t kArtist = 0x013B, kAscii = 2;
-
-// Camera layouts that only the block as the camera wrote it keeps: each saver keeps every tag
-// exiftool reads in the source, but those the README's savers table says it leaves out, and adds
-// no warning. A save of changed items rebuilds the block by the rules.
+// Camera layouts that only the block as the camera wrote it keeps, and notes that a TIFF save (or
+// a JPEG save of changed items) moves: each saver keeps every tag exiftool reads in the source,
+// but those the README's savers table says it leaves out, keeps the bytes of a maker note's
+// preview, and adds no warning. A save of changed items rebuilds the block by the rules.
 struct LayoutCase {
   const char* file;
   bool rebuilt;                      // a host changed an item: the block is laid out anew
   std::vector<std::string> leftOut;  // tag keys (prefixes) the saver may leave out, by the README
   std::vector<std::string> tiffLeftOut = {};  // and those only the TIFF savers may
+  // Another writer moved the note without its pointers and left no footer: exiftool reads the
+  // source right only when asked to fix the note's base, and so reads every moved copy.
+  bool notesBaseNeedsFix = false;
 };
 
 std::vector<LayoutCase> LayoutCases() {
-  const std::vector<std::string> kodak = {"MakerNotes:KodakIFD:", "EXIF:KodakIFD:"};
   const std::vector<std::string> staleIptc = {"IPTC:IPTC2:"};
+  // A file holds one item a number: the stray copy in IFD0 goes, the EXIF directory's stays.
+  const std::vector<std::string> strayCopy = {"EXIF:IFD0:UserComment"};
   return {
       {"nikon-preview-past-count.jpg", false, {}},
       {"nikon-preview-past-count.jpg", true, {}},
       {"kodak-private-ifd.jpg", false, {}},
-      {"kodak-private-ifd.jpg", true, kodak},
+      {"kodak-private-ifd.jpg", true, {}},
       {"rgb-thumbnail.jpg", false, {}},
       {"rgb-thumbnail.jpg", true, {"EXIF:IFD1:"}},
       {"exif-only-tags.jpg", false, {}},
@@ -300,6 +369,30 @@ std::vector<LayoutCase> LayoutCases() {
       {"canon-footer.jpg", true, {}},
       // The extended XMP packet and the APPn segments are a JPEG's own.
       {"other-app-segments.jpg", false, {}, {"XMP:XMP-dc:", "APP12:Ducky:", "Ducky:"}},
+      // Notes whose pointers count from the TIFF header, moved by every TIFF save.
+      {"olympus-e10.jpg", false, {}},
+      {"olympus-e10.jpg", true, {}},
+      {"sigma-dp1.jpg", false, {}},
+      {"minolta-dimage7.jpg", false, {}},
+      {"minolta-dimage7.jpg", true, {}},
+      // Notes with data past their count: a preview directory, a preview image.
+      {"minolta-7hi.jpg", false, {}},
+      {"nikon-e995.jpg", false, {}},
+      {"nikon-e995.jpg", true, {}},
+      {"casio-exz3.jpg", false, {}},
+      {"casio-exz3.jpg", true, {}},
+      // Canon notes another writer moved: with the footer of their old place, with pointers moved
+      // but the footer not, without a footer.
+      {"canon-moved-by-another-writer.jpg", false, {}},
+      {"canon-moved-by-another-writer.jpg", true, {}},
+      {"canon-stale-footer.jpg", false, {}},
+      {"canon-moved-without-footer.jpg", false, {}, {}, true},
+      {"canon-moved-without-footer.jpg", true, {}, {}, true},
+      {"gps-slong-pointer.jpg", false, {}},
+      {"gps-slong-pointer.jpg", true, {}},
+      {"time-zone-and-processing-software.jpg", false, {}},
+      {"user-comment-twice.jpg", false, strayCopy},
+      {"user-comment-twice.jpg", true, strayCopy},
   };
 }
 
@@ -317,11 +410,29 @@ bool AboutLeftOut(const std::string& warning, const std::vector<std::string>& pr
   });
 }
 
+// The preview image a maker note holds or points at in each file, as exiftool extracts it; empty
+// for a file without.
+std::vector<std::vector<uint8_t>> Previews(const ScratchFolder& folder, const std::vector<std::string>& paths) {
+  const std::string into = folder.File("previews");
+  std::string command = "mkdir -p " + Quoted(into) + " && exiftool -q -b -MakerNotes:PreviewImage -w " + Quoted(into + "/%f_%e.bin");
+  for (const std::string& path : paths) command += " " + Quoted(path);
+  Shell(command + " 2>/dev/null");
+  std::vector<std::vector<uint8_t>> previews;
+  for (const std::string& path : paths) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const size_t dot = name.rfind('.');
+    const std::string written = into + "/" + name.substr(0, dot) + "_" + name.substr(dot + 1) + ".bin";
+    previews.push_back(std::ifstream(written).good() ? ReadFile(written) : std::vector<uint8_t>{});
+    std::remove(written.c_str());
+  }
+  return previews;
+}
+
 TEST_F(CameraMetadata, CameraLayoutsSurviveEverySaver) {
   VX_REQUIRE_TOOL("exiftool");
   ScratchFolder folder;
-  // The TIFF savers keep no thumbnail, no private directory, no IPTC-NAA copy beside the record.
-  const std::vector<std::string> tiffLeavesOut = {"EXIF:IFD1:", "MakerNotes:KodakIFD:", "EXIF:KodakIFD:", "IPTC:IPTC2:"};
+  // The TIFF savers keep no thumbnail, no IPTC-NAA copy beside the record.
+  const std::vector<std::string> tiffLeavesOut = {"EXIF:IFD1:", "IPTC:IPTC2:"};
   for (const LayoutCase& c : LayoutCases()) {
     const std::string source = kCameraData + c.file;
     std::vector<std::string> paths = {source}, labels = {""};
@@ -346,19 +457,26 @@ TEST_F(CameraMetadata, CameraLayoutsSurviveEverySaver) {
     }
     const auto read = ValidatedTags(paths);
     ASSERT_EQ(read.size(), paths.size()) << c.file;
-    const auto& before = read[0];
-    const std::vector<std::string> warningsBefore = WarningsOf(before);
+    const auto fixed = c.notesBaseNeedsFix ? ValidatedTags({source}, true) : read;
+    const auto previews = Previews(folder, paths);
+    const std::vector<std::string> warningsBefore = WarningsOf(read[0]);
     for (size_t n = 1; n < read.size(); ++n) {
       const bool tiff = !savers[n]->keepsThumbnail;
+      // A note that moved, or stands where its values are, reads as exiftool reads the source
+      // when it fixes the base; the block as it was reads as the source.
+      const auto& before = c.notesBaseNeedsFix && (tiff || c.rebuilt) ? fixed[0] : read[0];
       for (const auto& [key, value] : before) {
         if (WrittenBySaver(key) || LeftOut(key, c.leftOut) ||
-            (tiff && (LeftOut(key, tiffLeavesOut) || LeftOut(key, c.tiffLeftOut))))
+            (tiff && (LeftOut(key, tiffLeavesOut) || LeftOut(key, c.tiffLeftOut))) ||
+            (savers[n]->removesTimeZoneOffset && EndsWith(key, ":TimeZoneOffset")))
           continue;
         const auto found = read[n].find(key);
         EXPECT_TRUE(found != read[n].end() && found->second == value)
             << labels[n] << ": " << key << " was '" << value << "', is '"
             << (found == read[n].end() ? std::string("(missing)") : found->second) << "'";
       }
+      EXPECT_TRUE(previews[n] == previews[0]) << labels[n] << ": the preview image differs (" << previews[n].size()
+                                              << " bytes, was " << previews[0].size() << ")";
       for (const std::string& warning : WarningsOf(read[n])) {
         if (AboutLeftOut(warning, c.leftOut) || (tiff && AboutLeftOut(warning, tiffLeavesOut))) continue;
         EXPECT_NE(std::find(warningsBefore.begin(), warningsBefore.end(), warning), warningsBefore.end())
