@@ -7,8 +7,11 @@ bench`: a public corpus is not in the repository), or over camera-like files it 
     python3 bench/metadata_damage.py BUILD_DIR --generated
 
 A tag is damaged when the copy lacks it or reads it otherwise; where a saver writes a tag of its
-own (the thumbnail's place, the pixels' layout, JFIF), that is no damage. Damage to what the
-README's savers table says a saver leaves out is counted apart."""
+own (the thumbnail's place, the pixels' layout, JFIF, the place of a maker note's preview when the
+note moved), that is no damage. Damage to what the README's savers table says a saver leaves out
+is counted apart. A source whose maker note exiftool reads right only when it fixes the note's
+base ("Possibly incorrect maker notes offsets") is read so; the copies are read as they are. The
+last line sets each TIFF saver's damaged maker-note values beside the JPEG saver's."""
 import json
 import os
 import shutil
@@ -20,22 +23,36 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "data", "camera"))
 
 IGNORED_GROUPS = ("System", "File", "ExifTool", "Composite", "JFIF", "MPF0", "MPImage1", "MPImage2")
-IGNORED_TAGS = ("IFD1:ThumbnailOffset", "PreviewIFD:PreviewImageStart")
+IGNORED_TAGS = ("IFD1:ThumbnailOffset",)
+MOVED_WITH_THE_NOTE = ":PreviewImageStart"  # an offset a maker note holds, which moves with it
+BASE_WARNING = "Possibly incorrect maker notes offsets"
 # The groups of what the README's savers table says each saver leaves out.
 LEFT_OUT = {"SaveAsJPEG": (),
-            "SaveAsTIFF": ("IFD1", "KodakIFD", "IPTC2", "Ducky", "XMP-dc"),
-            "SaveAsTIFFjpg": ("IFD1", "KodakIFD", "IPTC2", "Ducky", "XMP-dc")}
+            "SaveAsTIFF": ("IFD1", "IPTC2", "Ducky", "XMP-dc"),
+            "SaveAsTIFFjpg": ("IFD1", "IPTC2", "Ducky", "XMP-dc")}
 SAVERS = {"SaveAsJPEG": ('SaveAsJPEG "{out}.jpg", 90', ".jpg"),
           "SaveAsTIFF": ('SaveAsTIFF "{out}.tif"', ".tif"),
           "SaveAsTIFFjpg": ('SaveAsTIFFjpg "{out}.tj.tif"', ".tj.tif")}
 
 
-def tags(paths):
-    out = subprocess.run(["exiftool", "-j", "-G1", "-a", "-u", "-n", "-b"] + paths, capture_output=True, text=True).stdout
+def tags(paths, fix_base=False):
+    """Each file's tags, keyed "group1:name" (exiftool's family 0 "MakerNotes" or not, and the
+    warnings, under "warnings")."""
+    arguments = ["exiftool", "-j", "-G0:1", "-a", "-u", "-n", "-b"] + (["-F"] if fix_base else [])
+    out = subprocess.run(arguments + paths, capture_output=True, text=True).stdout
     result = []
     for d in json.loads(out):
-        result.append({k: v for k, v in d.items()
-                       if k != "SourceFile" and k.split(":")[0] not in IGNORED_GROUPS and k not in IGNORED_TAGS})
+        read = {"warnings": [v for k, v in d.items() if k.endswith(":Warning")]}
+        for k, v in d.items():
+            parts = k.split(":")
+            family0, group, name = parts if len(parts) == 3 else (parts[0], parts[0], parts[-1])
+            if k == "SourceFile" or group in IGNORED_GROUPS or family0 in IGNORED_GROUPS:
+                continue
+            key = group + ":" + name
+            if key in IGNORED_TAGS or (family0 == "MakerNotes" and key.endswith(MOVED_WITH_THE_NOTE)):
+                continue
+            read[("MakerNotes " if family0 == "MakerNotes" else "") + key] = v
+        result.append(read)
     return result
 
 
@@ -46,12 +63,22 @@ def damaged(source, copy):
     # A resolution whose unit is "none" (JFIF's aspect ratio copied into IFD0) is no resolution:
     # the savers write the default 96 dpi, as the README says.
     aspect_only = source.get("IFD0:ResolutionUnit") == 1
-    return [k for k, v in source.items() if copy.get(k) != v and not (aspect_only and k in RESOLUTION_TAGS)]
+    return [k for k, v in source.items()
+            if k != "warnings" and copy.get(k) != v and not (aspect_only and k in RESOLUTION_TAGS)]
 
 
 def left_out(saver, keys):
     groups = LEFT_OUT.get(saver.split(" ")[0], ())
-    return [k for k in keys if k.split(":")[0] in groups]
+    leaves_time_zone = saver.split(" ")[0] in ("SaveAsJPEG", "SaveAsTIFF")
+    return [k for k in keys if k.split(" ")[-1].split(":")[0] in groups or
+            (leaves_time_zone and k.endswith(":TimeZoneOffset"))]
+
+
+def reference(source_path, plain):
+    """The source as exiftool reads it right: with the maker note's base fixed where it warns."""
+    if any(BASE_WARNING in w for w in plain["warnings"]):
+        return tags([source_path], fix_base=True)[0]
+    return plain
 
 
 def generate(folder):
@@ -94,6 +121,7 @@ def main():
     skipped = []
     totals = {name: 0 for name in ["convert"] + [f"{s} {r}" for s in SAVERS for r in ("plug-in", "platform")]}
     excused = dict.fromkeys(totals, 0)  # of those, what the README's table says the saver leaves out
+    maker_notes = dict.fromkeys(totals, 0)  # of those, maker-note values
     with tempfile.TemporaryDirectory() as work:
         for name in files:
             source = os.path.join(folder, name)
@@ -113,16 +141,21 @@ def main():
                     outputs[f"{saver} {route}"] = f"{stem}.{route}{extension}"
             names = list(outputs)
             read = tags([source] + [outputs[n] if os.path.exists(outputs[n]) else source + ".missing" for n in names])
+            before = reference(source, read[0])
             row = []
             for n, copy in zip(names, read[1:]):
-                lost = damaged(read[0], copy)
+                lost = damaged(before, copy)
                 totals[n] += len(lost)
                 excused[n] += len(left_out(n, lost))
+                maker_notes[n] += sum(1 for k in lost if k.startswith("MakerNotes "))
                 row.append(f"{n}={len(lost)}")
             print(f"{name} ({len(read[0])} tags):", " ".join(row))
     print("skipped (no picture):", ", ".join(skipped) or "none")
     print("damaged tags over", len(files) - len(skipped), "files (of them what the README's table leaves out):",
           ", ".join(f"{n} {v} ({excused[n]})" for n, v in totals.items()))
+    print("damaged maker-note values, TIFF savers beside the JPEG saver:",
+          "; ".join(f"{route}: SaveAsJPEG {maker_notes['SaveAsJPEG ' + route]}, SaveAsTIFF {maker_notes['SaveAsTIFF ' + route]},"
+                    f" SaveAsTIFFjpg {maker_notes['SaveAsTIFFjpg ' + route]}" for route in ("plug-in", "platform")))
 
 
 if __name__ == "__main__":
