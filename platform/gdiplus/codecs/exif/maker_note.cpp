@@ -207,6 +207,7 @@ std::optional<int64_t> GuessedBase(const std::vector<Value>& values, const NoteD
 // points at with the length another LONG of its directory gives.
 struct PointerWalk {
   static constexpr int kMaxDepth = 3;
+  static constexpr size_t kMaxDirectories = 64;  // cameras nest a handful; hostile notes may nest thousands
   PointerWalk(Bytes carried, bool bigEndianNote, int64_t pointerBase)
       : bytes(carried), bigEndian(bigEndianNote), base(pointerBase) {}
 
@@ -252,7 +253,9 @@ struct PointerWalk {
   }
 
   void Collect(const NoteDirectory& d, int depth) {
-    if (depth > kMaxDepth || std::find(visited.begin(), visited.end(), d.at) != visited.end()) return;
+    if (depth > kMaxDepth || visited.size() >= kMaxDirectories ||
+        std::find(visited.begin(), visited.end(), d.at) != visited.end())
+      return;
     visited.push_back(d.at);
     reached.emplace_back(d.at, d.End() + kNextLinkBytes);
     for (uint16_t i = 0; i < d.count; ++i) {
