@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gdiplus/codecs/frame_tools.h"
+#include "platform/gdiplus/pixel_channels.h"
 
 namespace vx::gdiplus::codecs {
 
@@ -204,6 +205,28 @@ CmykToSrgb::CmykToSrgb(Bytes bytes, bool inverted) {
 
 void CmykToSrgb::ConvertRow(const uint8_t* cmyk, uint8_t* bgr, INT width) const {
   cmsDoTransform(transform_.get(), cmyk, bgr, static_cast<cmsUInt32Number>(width));
+}
+
+InkToRgb24::InkToRgb24(Bytes profile, int bitsPerSample, int channels, INT width)
+    : bitsPerSample_(bitsPerSample), channels_(channels) {
+  if (!profile.empty()) profile_.emplace(profile, false);
+  if (profile_ && !*profile_) profile_.reset();
+  if (bitsPerSample != 8 || channels != 4) narrowed_.resize(static_cast<size_t>(std::max<INT>(width, 0)) * 4);
+}
+
+void InkToRgb24::ConvertRow(const uint8_t* ink, uint8_t* bgr, INT width) {
+  if (!narrowed_.empty()) {
+    for (size_t x = 0; x < static_cast<size_t>(width); ++x)
+      for (size_t c = 0; c < 4; ++c) {
+        const size_t at = x * static_cast<size_t>(channels_) + c;
+        narrowed_[x * 4 + c] = bitsPerSample_ == 8 ? ink[at] : static_cast<uint8_t>(channels::Narrow(channels::Load16(ink + 2 * at)));
+      }
+    ink = narrowed_.data();
+  }
+  if (profile_)
+    profile_->ConvertRow(ink, bgr, width);
+  else
+    CmykRowToRgb24(ink, false, bgr, width);
 }
 
 bool IsUsableProfile(Bytes bytes) { return OpenProfile(bytes) != nullptr; }

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/gdiplus/codecs/codec.h"
 #include "platform/gdiplus/codecs/decode_limits.h"
@@ -36,6 +38,22 @@ class CmykToSrgb {
 
  private:
   std::unique_ptr<void, TransformDeleter> transform_;
+};
+
+// Rows of ink (cyan, magenta, yellow, black, 0 for no ink; 8 or 16 bits each, the first four of
+// `channels` samples a pixel) into 24bppRGB (B, G, R): through a CMYK profile where there is a
+// usable one, by the complement rule otherwise, from 8-bit ink (16-bit ink narrowed first). Both
+// routes turn a file's ink into colour through it.
+class InkToRgb24 {
+ public:
+  InkToRgb24(Bytes profile, int bitsPerSample, int channels, INT width);
+  bool ThroughProfile() const { return profile_.has_value(); }
+  void ConvertRow(const uint8_t* ink, uint8_t* bgr, INT width);
+
+ private:
+  std::optional<CmykToSrgb> profile_;
+  int bitsPerSample_, channels_;
+  std::vector<uint8_t> narrowed_;  // for ink that is not 8-bit C, M, Y, K alone
 };
 
 // True when the bytes are a profile lcms2 can open that describes a device's pixels, within
