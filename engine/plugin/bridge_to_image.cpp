@@ -272,8 +272,9 @@ VexiroStatus PluginBitmapToImage(uint32_t& bitmap, int32_t& id, bool& released, 
     status = ImageOfShownBitmap(api, bitmap, released, lockedPage, multiBitmap, format, id);
   }
   if (status != vexiro::OK) return status;
-  ApplyLoadedResolution(id, bitmap, dpiX, dpiY);
+  // Before the metadata, whose profile stays only where it fits the pixels the flags describe.
   gdiplus::SetDecodedColourSpace(GetGpImage(id), colourSpace);
+  ApplyLoadedResolution(id, bitmap, dpiX, dpiY);
   return status;
 }
 

@@ -247,15 +247,39 @@ void SrgbToRgbProfile::ConvertRow(uint32_t* argb, size_t count) const {
   cmsDoTransform(transform_.get(), argb, argb, static_cast<cmsUInt32Number>(count));
 }
 
-bool IsCmykProfile(Bytes profile) {
+ProfileSpace ProfileSpaceOf(Bytes profile) {
   constexpr size_t kColourSpaceField = 16;
-  constexpr uint8_t kCmyk[] = {'C', 'M', 'Y', 'K'};
-  return profile.size() >= kProfileHeaderBytes && std::equal(std::begin(kCmyk), std::end(kCmyk), profile.begin() + kColourSpaceField);
+  if (profile.size() < kProfileHeaderBytes) return ProfileSpace::None;
+  const uint8_t* field = profile.data() + kColourSpaceField;
+  const uint32_t signature = uint32_t{field[0]} << 24 | uint32_t{field[1]} << 16 | uint32_t{field[2]} << 8 | field[3];
+  switch (signature) {
+    case cmsSigRgbData: return ProfileSpace::Rgb;
+    case cmsSigGrayData: return ProfileSpace::Grey;
+    case cmsSigCmykData: return ProfileSpace::Cmyk;
+    case cmsSigXYZData: case cmsSigLabData: case cmsSigLuvData: case cmsSigYCbCrData: case cmsSigYxyData:
+    case cmsSigHsvData: case cmsSigHlsData: case cmsSigCmyData: case cmsSig2colorData: case cmsSig3colorData:
+    case cmsSig4colorData: case cmsSig5colorData: case cmsSig6colorData: case cmsSig7colorData:
+    case cmsSig8colorData: case cmsSig9colorData: case cmsSig10colorData: case cmsSig11colorData:
+    case cmsSig12colorData: case cmsSig13colorData: case cmsSig14colorData: case cmsSig15colorData:
+      return ProfileSpace::Other;
+    default:
+      return ProfileSpace::None;
+  }
 }
 
-void ForgetCmykProfileItem(Frame& frame) {
-  std::erase_if(frame.properties, [](const PropertyRecord& r) {
-    return r.id == PropertyTagICCProfile && IsCmykProfile(Bytes(r.value.data(), r.value.size()));
+bool ProfileFitsSamples(Bytes profile, ProfileSpace samples) {
+  const ProfileSpace named = ProfileSpaceOf(profile);
+  return named == ProfileSpace::None || named == samples;
+}
+
+bool ProfileFitsDecodedPixels(Bytes profile, UINT imageFlags) {
+  if (imageFlags & ImageFlagsColorSpaceCMYK) return false;
+  return ProfileFitsSamples(profile, imageFlags & ImageFlagsColorSpaceGRAY ? ProfileSpace::Grey : ProfileSpace::Rgb);
+}
+
+void ForgetProfileItemUnlikePixels(Frame& frame) {
+  std::erase_if(frame.properties, [&frame](const PropertyRecord& r) {
+    return r.id == PropertyTagICCProfile && !ProfileFitsDecodedPixels(Bytes(r.value.data(), r.value.size()), frame.imageFlags);
   });
 }
 

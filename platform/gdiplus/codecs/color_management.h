@@ -74,12 +74,24 @@ class SrgbToRgbProfile {
   std::unique_ptr<void, TransformDeleter> transform_;
 };
 
-// True when the bytes are a profile of CMYK data (by its header, usable or not).
-bool IsCmykProfile(Bytes profile);
+// The colour space a profile's header names (usable or not): None for bytes too short to be a
+// profile or naming no colour space ICC knows, Other for one of those not listed.
+enum class ProfileSpace { None, Rgb, Grey, Cmyk, Other };
+ProfileSpace ProfileSpaceOf(Bytes profile);
 
-// No decoder hands out CMYK pixels: a CMYK profile among a frame's items would describe pixels
-// the frame does not hold (savers would write it beside RGB samples), so it goes.
-void ForgetCmykProfileItem(Frame& frame);
+// Whether the profile may stand beside samples of `samples`' space (Rgb for RGB samples and
+// palettes, Grey for grey samples): one whose header names another colour space describes other
+// pixels, and viewers would show these in the wrong colours through it. Bytes that name none are
+// left to their reader, as stored.
+bool ProfileFitsSamples(Bytes profile, ProfileSpace samples);
+
+// Whether a decoded frame's profile stays its profile item, by the colour-space flags the decoder
+// gave it: no profile describes the RGB a decoder made of CMYK samples (and no decoder hands out
+// CMYK pixels), and other frames hold the samples as stored, grey or RGB.
+bool ProfileFitsDecodedPixels(Bytes profile, UINT imageFlags);
+
+// The frame's profile item goes when it does not fit its pixels (ProfileFitsDecodedPixels).
+void ForgetProfileItemUnlikePixels(Frame& frame);
 
 // Adds the embedded profile to the frame's items as the ICC profile item (undefined bytes, kept
 // exactly), unless the frame already has one or the budget is spent.

@@ -98,6 +98,12 @@ void TakeTagsPastFreeImage(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, const std::stri
   }
 }
 
+// JPEG files FreeImage decodes itself (those the direct decode leaves) are decoded with libjpeg's
+// defaults too, as djpeg and the platform decode them, unless the caller asks for the fast decode.
+int32_t DecodeFlags(FREE_IMAGE_FORMAT fif, int32_t flags) {
+  return fif == FIF_JPEG && (flags & JPEG_FAST) == 0 ? flags | JPEG_ACCURATE : flags;
+}
+
 FIBITMAP* DecodeInHelper(FREE_IMAGE_FORMAT fif, const std::string& path, int32_t flags) {
   t_readFoundNothing = false;
   t_readsAtEnd = 0;
@@ -107,7 +113,7 @@ FIBITMAP* DecodeInHelper(FREE_IMAGE_FORMAT fif, const std::string& path, int32_t
   if (!file) return nullptr;
   FreeImageIO io = *StdioCallbacks();
   io.read_proc = ReadOrGiveUp;
-  FIBITMAP* dib = FreeImage_LoadFromHandle(fif, &io, file, flags);
+  FIBITMAP* dib = FreeImage_LoadFromHandle(fif, &io, file, DecodeFlags(fif, flags));
   std::fclose(file);
   if (dib && t_readFoundNothing && TrustsLengthBlindly(fif)) {
     FreeImage_Unload(dib);

@@ -5,8 +5,9 @@
 // as 48/64-bit pixels, alpha straight, CMYK as 24bppRGB with the CMYK flag); any other layout
 // (YCbCr without JPEG, depths below 8, CIE L*a*b* ...) goes through libtiff's RGBA reader. The tags
 // of each page become its property items. CMYK samples become sRGB through the page's own profile
-// where it has one, and a CMYK profile never stays with the RGB page; when colour management is
-// asked for, an RGB or grey page with an embedded profile is converted to sRGB through it. The
+// where it has one, and no profile stays with the RGB made of them, nor one of another colour
+// space than a page's grey or RGB samples; when colour management is asked for, an RGB or grey
+// page with an embedded profile is converted to sRGB through it. The
 // colour-space flags say what the page stores, whatever it became.
 #include <algorithm>
 #include <optional>
@@ -180,7 +181,7 @@ Status ReadPage(TIFF* tif, const TiffLayout& file, const DecodeOptions& options,
   if (const uint64_t offset = TIFFCurrentDirOffset(tif); offset <= 0xFFFFFFFFull && file.data.size())
     ReadIfdProperties(file, static_cast<uint32_t>(offset), budget, frame.properties);
   AddProfileItem(frame, profile, budget);  // BigTIFF pages, whose directories are not read as items
-  ForgetCmykProfileItem(frame);
+  ForgetProfileItemUnlikePixels(frame);
   return Ok;
 }
 
