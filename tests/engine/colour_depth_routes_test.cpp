@@ -178,14 +178,14 @@ class ColourDepthRoutes : public LoadingTest {
   }
 
   // Loads `path` on each route in turn (the plug-in first), and runs `check` on each loaded image.
-  void OnBothRoutes(const std::string& path, const std::function<void(const std::string& route)>& check) {
+  void OnBothRoutes(const std::string& path, const std::function<void(const std::string& route, int32_t id)>& check) {
     for (const bool throughPlugin : {true, false}) {
       const std::string route = std::filesystem::path(path).filename().string() +
                                 (throughPlugin ? " through the plug-in" : " through the platform");
       engine_->DisableVximgplugCodecs(!throughPlugin);
       const int32_t id = engine_->CreateImageFromFile(path);
       ASSERT_NE(id, 0) << route << ": status " << engine_->GetStat();
-      check(route);
+      check(route, id);
       engine_->CloseImage(id);
     }
   }
@@ -197,7 +197,7 @@ TEST_F(ColourDepthRoutes, EveryFileLoadsAsItIsStoredOnBothRoutes) {
     ASSERT_TRUE(std::filesystem::exists(path)) << c.name;
     const std::string first = fixtures_.File("first-route.png");
     bool second = false;
-    OnBothRoutes(path, [&](const std::string& route) {
+    OnBothRoutes(path, [&](const std::string& route, int32_t) {
       EXPECT_EQ(engine_->GetPixelFormat(), c.pixelFormat) << route;
       EXPECT_EQ(engine_->GetImageColorSpace(), c.colourSpace) << route;
       EXPECT_EQ(engine_->IsCMYKFile(path), c.colourSpace == kCmyk || c.colourSpace == kYcck) << route;
@@ -231,6 +231,37 @@ TEST_F(ColourDepthRoutes, EveryFileLoadsAsItIsStoredOnBothRoutes) {
   }
 }
 
+// The pages of a document come as the files they were copied from, on both routes, whether the
+// document is read page by page from the file (read-only) or split into page files (editable).
+TEST_F(ColourDepthRoutes, DocumentPagesLoadAsTheirFilesDo) {
+  const FileCase pages[] = {{"grey16-alpha.tif", "", k64bppARGB, kGrey, Judge::Samples16},
+                            {"planar16.tif", "", k48bppRGB, kRgb, Judge::Samples16},
+                            {"rgba16-associated.tif", "", k64bppARGB, kRgb, Judge::Samples16}};
+  std::string files;
+  for (const FileCase& page : pages) files += Quoted(Make(page)) + " ";
+  const std::string document = fixtures_.File("document.tif");
+  Shell("tiffcp " + files + Quoted(document));
+  for (const bool readOnly : {true, false}) {
+    engine_->TiffOpenMultiPageAsReadOnly(readOnly);
+    OnBothRoutes(document, [&](const std::string& route, int32_t id) {
+      const std::string where = route + (readOnly ? ", read-only" : ", editable");
+      ASSERT_EQ(engine_->TiffGetPageCount(id), 3) << where;
+      for (int32_t page = 1; page <= 3; ++page) {
+        const FileCase& c = pages[page - 1];
+        ASSERT_EQ(engine_->TiffSelectPage(id, page), vexiro::OK) << where << ", page " << page;
+        EXPECT_EQ(engine_->GetPixelFormat(), c.pixelFormat) << where << ", page " << page;
+        // Page files keep the samples, not what the file's colour space was.
+        if (readOnly) EXPECT_EQ(engine_->GetImageColorSpace(), c.colourSpace) << where << ", page " << page;
+        const std::string tiff = fixtures_.File("page.tif");
+        ASSERT_EQ(engine_->SaveAsTIFF(tiff, vexiro::CompressionNone), vexiro::OK) << where;
+        EXPECT_EQ(Shell("compare -metric AE " + Quoted(fixtures_.File(c.name)) + " " + Quoted(tiff) + " null: 2>&1"), "0")
+            << where << ", page " << page;
+      }
+    });
+  }
+  engine_->TiffOpenMultiPageAsReadOnly(false);
+}
+
 // A profile goes only with samples of its colour space, on every saver: the grey profile of a grey
 // JPEG stays with its one grey component (and lcms2 can use it), a CMYK file's RGB profile goes
 // with its ink, and a profile added to pixels of another colour space is left out of the file.
@@ -238,7 +269,7 @@ TEST_F(ColourDepthRoutes, ProfilesStayOnlyWithSamplesOfTheirColourSpace) {
   const std::string grey = fixtures_.File("grey-sgray.jpg");
   Run("convert photo.png -colorspace Gray -profile {grey} {}", grey);
   ASSERT_EQ(Exif("-ColorSpaceData -ColorComponents", grey), "GRAY\t1\n");
-  OnBothRoutes(grey, [&](const std::string& route) {
+  OnBothRoutes(grey, [&](const std::string& route, int32_t) {
     EXPECT_TRUE(engine_->ICCImageHasProfile()) << route;
     for (const bool plugin : {true, false}) {
       const std::string jpeg = fixtures_.File(plugin ? "plugin-saver.jpg" : "platform-saver.jpg");
@@ -254,7 +285,7 @@ TEST_F(ColourDepthRoutes, ProfilesStayOnlyWithSamplesOfTheirColourSpace) {
   });
 
   const FileCase cmyk{"cmyk-a98.jpg", "", k24bppRGB, kCmyk, Judge::Cmyk};
-  OnBothRoutes(Make(cmyk), [&](const std::string& route) {
+  OnBothRoutes(Make(cmyk), [&](const std::string& route, int32_t) {
     EXPECT_FALSE(engine_->ICCImageHasProfile()) << route;
     const std::string tiff = fixtures_.File("cmyk.tif");
     ASSERT_EQ(engine_->SaveAsTIFF(tiff), vexiro::OK) << route;
@@ -269,7 +300,7 @@ TEST_F(ColourDepthRoutes, ProfilesStayOnlyWithSamplesOfTheirColourSpace) {
   } added[] = {{"photo.png", kGreyProfile, "3"}, {"grey.jpg", kSrgbProfile, "1"}};
   Run("convert photo.png -colorspace Gray {}", fixtures_.File("grey.jpg"));
   for (const auto& a : added) {
-    OnBothRoutes(fixtures_.File(a.picture), [&](const std::string& route) {
+    OnBothRoutes(fixtures_.File(a.picture), [&](const std::string& route, int32_t) {
       ASSERT_EQ(engine_->ICCAddFromFile(a.profile), vexiro::OK) << route;
       const std::string jpeg = fixtures_.File("added.jpg"), tiff = fixtures_.File("added.tif");
       ASSERT_EQ(engine_->SaveAsJPEG(jpeg), vexiro::OK) << route;
@@ -284,7 +315,7 @@ TEST_F(ColourDepthRoutes, ProfilesStayOnlyWithSamplesOfTheirColourSpace) {
 // the picture its 32bppARGB conversion gives.
 TEST_F(ColourDepthRoutes, SaveAsTiffKeepsAPalettesTransparency) {
   const std::string png = Make({"palette-trns.png", "", k8bppIndexed, kRgb, Judge::Format});
-  OnBothRoutes(png, [&](const std::string& route) {
+  OnBothRoutes(png, [&](const std::string& route, int32_t) {
     ASSERT_EQ(engine_->GetPixelFormat(), k8bppIndexed) << route;
     const std::string tiff = fixtures_.File("palette.tif"), converted = fixtures_.File("converted.tif");
     ASSERT_EQ(engine_->SaveAsTIFF(tiff), vexiro::OK) << route;
@@ -327,7 +358,7 @@ TEST_F(ColourDepthRoutes, JpegPixelsAreDjpegsOnBothRoutes) {
     const std::string djpegs = PnmPayload(Shell("djpeg -pnm " + Quoted(path) + " 2>/dev/null"));
     ASSERT_FALSE(djpegs.empty()) << name;
     const bool greyFile = std::string(name) == "grey.jpg";
-    OnBothRoutes(path, [&](const std::string& route) {
+    OnBothRoutes(path, [&](const std::string& route, int32_t) {
       const std::string bmp = fixtures_.File("decoded.bmp");
       ASSERT_EQ(engine_->SaveAsBmp(bmp), vexiro::OK) << route;
       const std::string ours = PnmPayload(Shell("convert " + Quoted(bmp) + (greyFile ? " pgm:-" : " ppm:-")));

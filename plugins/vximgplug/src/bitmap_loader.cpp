@@ -76,15 +76,6 @@ bool TrustsLengthBlindly(FREE_IMAGE_FORMAT fif) {
   }
 }
 
-// The colour space the file stores its samples in, which FreeImage's bitmap no longer tells (a
-// YCbCr JPEG and an RGB one both give RGB pixels), as the custom tag the host reads.
-void TakeStoredColourSpace(FIBITMAP* dib, vx::gdiplus::codecs::StoredColourSpace space) {
-  const std::string_view name = vx::gdiplus::codecs::StoredColourSpaceName(space);
-  if (name.empty()) return;
-  const std::string value(name);
-  FreeImage_SetMetadataKeyValue(FIMD_CUSTOM, dib, VXIMGPLUG_STORED_COLOR_SPACE_KEY, value.c_str());
-}
-
 // Tags FreeImage leaves out or garbles, read again from the file.
 void TakeTagsPastFreeImage(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, const std::string& path) {
   if (!dib) return;
@@ -187,6 +178,13 @@ FIBITMAP* LoadWhole(const std::string& path, FIBITMAP* (*decode)(std::vector<uin
 FIBITMAP* DecodeG3Bytes(std::vector<uint8_t> bytes) { return DecodeRawG3(bytes); }
 
 }  // namespace
+
+void TakeStoredColourSpace(FIBITMAP* dib, vx::gdiplus::codecs::StoredColourSpace space) {
+  const std::string_view name = vx::gdiplus::codecs::StoredColourSpaceName(space);
+  if (!dib || name.empty()) return;
+  const std::string value(name);
+  FreeImage_SetMetadataKeyValue(FIMD_CUSTOM, dib, VXIMGPLUG_STORED_COLOR_SPACE_KEY, value.c_str());
+}
 
 bool ServeFileLoad(const HelperRequest& request, const std::string& path, int reply) {
   const FREE_IMAGE_FORMAT fif = ToFreeImageFormat(request.format);

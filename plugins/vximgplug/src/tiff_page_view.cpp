@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
+#include "bitmap_loader.h"
 #include "file_io.h"
 #include "tiff_file_tags.h"
 #include "tiff_row_decoder.h"
@@ -123,7 +125,9 @@ FIBITMAP* LoadTiffPage(const std::string& path, uint64_t directoryOffset, int fl
   io.read_proc = ReadView;
   io.seek_proc = SeekView;
   io.tell_proc = TellView;
-  FIBITMAP* dib = LoadTiffPageSamples(OpenTiffPage(path, directoryOffset), (flags & TIFF_CMYK) != 0, [&] {
+  TiffPtr tif = OpenTiffPage(path, directoryOffset);
+  const vx::gdiplus::codecs::StoredColourSpace stored = TiffPageColourSpace(tif.get());
+  FIBITMAP* dib = LoadTiffPageSamples(std::move(tif), (flags & TIFF_CMYK) != 0, [&] {
     return FreeImage_LoadFromHandle(FIF_TIFF, &io, view.get(), flags | FIF_LOAD_NOPIXELS);
   });
   if (!dib) {
@@ -131,6 +135,7 @@ FIBITMAP* LoadTiffPage(const std::string& path, uint64_t directoryOffset, int fl
     dib = FreeImage_LoadFromHandle(FIF_TIFF, &io, view.get(), flags);
   }
   TakeTagsFromTiffDirectory(dib, path, directoryOffset);
+  TakeStoredColourSpace(dib, stored);
   return dib;
 }
 

@@ -163,14 +163,17 @@ FIBITMAP* LoadTiffPageSamples(TiffPtr tif, bool keepInk, const DescribePage& des
   return nullptr;
 }
 
-vx::gdiplus::codecs::StoredColourSpace TiffFileColourSpace(const std::string& path) {
-  TiffPtr tif = OpenTiffPage(path, 0);
+vx::gdiplus::codecs::StoredColourSpace TiffPageColourSpace(TIFF* tif) {
   if (!tif) return vx::gdiplus::codecs::StoredColourSpace::Unknown;
   uint16_t photometric = 0;
   // Without the tag, as the reader of the page takes it: grey below three samples, RGB above.
-  if (!TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric))
-    photometric = Field16(tif.get(), TIFFTAG_SAMPLESPERPIXEL) >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
-  return vx::gdiplus::codecs::TiffStoredColourSpace(photometric, Field16(tif.get(), TIFFTAG_INKSET));
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
+    photometric = Field16(tif, TIFFTAG_SAMPLESPERPIXEL) >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
+  return vx::gdiplus::codecs::TiffStoredColourSpace(photometric, Field16(tif, TIFFTAG_INKSET));
+}
+
+vx::gdiplus::codecs::StoredColourSpace TiffFileColourSpace(const std::string& path) {
+  return TiffPageColourSpace(OpenTiffPage(path, 0).get());
 }
 
 }  // namespace vximgplug

@@ -31,7 +31,10 @@ DirectDecode DecodeTiffSamplesDirectly(TiffPtr tif, bool keepInk, const Describe
 // not decode.
 FIBITMAP* LoadTiffPageSamples(TiffPtr tif, bool keepInk, const DescribePage& describe);
 
-// The colour space the first page stores, by its photometric interpretation and ink set.
+// The colour space the page `tif` stands at stores, by its photometric interpretation and ink set.
+vx::gdiplus::codecs::StoredColourSpace TiffPageColourSpace(TIFF* tif);
+
+// The same for the file's first page.
 vx::gdiplus::codecs::StoredColourSpace TiffFileColourSpace(const std::string& path);
 
 }  // namespace vximgplug

@@ -73,7 +73,8 @@ bool TileRowsJoin(TIFF* tif, uint16_t samplesInPlane, uint16_t bits) {
   return tileWidth > 0 && (uint64_t{tileWidth} * samplesInPlane * bits) % 8 == 0;
 }
 
-// Samples widened to the layout's depth, straight, black-is-zero; one source per sample read.
+// Rows of stored samples (one row of them all, or one row a plane) into rows of the layout:
+// widened to its depth, looked up in the palette, black-is-zero, alpha straight.
 class RowConverter {
  public:
   RowConverter(const StoredPage& page, const SampleLayout& layout) : page_(page), layout_(layout) {
@@ -82,7 +83,7 @@ class RowConverter {
              page.bits == layout.depth && page.samples == layout.Channels();
   }
 
-  // The samples the page reads, from a row holding them all (`rowOf(0)`) or one plane each.
+  // How many of each pixel's samples are read: the colour samples, then alpha.
   int SourceSamples() const { return page_.fileColourSamples + (layout_.alpha ? 1 : 0); }
 
   void Convert(const std::array<const uint8_t*, kMaxSources>& rows, uint8_t* out) const {
@@ -206,6 +207,19 @@ bool ReadScanlines(TIFF* tif, const StoredPage& page, const RowConverter& conver
   return true;
 }
 
+// The rows from `top` on of a band held one buffer per plane (or one of interleaved samples),
+// `rowBytes` apart, converted and handed over.
+bool HandOverBand(const std::vector<std::vector<uint8_t>>& planes, uint64_t rowBytes, uint32_t top, uint32_t rows,
+                  const RowConverter& convert, std::vector<uint8_t>& out, const SampleRows& row) {
+  for (uint32_t i = 0; i < rows; ++i) {
+    std::array<const uint8_t*, kMaxSources> sources{};
+    for (size_t p = 0; p < planes.size(); ++p) sources[p] = planes[p].data() + rowBytes * i;
+    convert.Convert(sources, out.data());
+    if (!row(top + i, out.data())) return false;
+  }
+  return true;
+}
+
 // Separate planes in strips: each plane's strip holding the same rows is read, then the rows are
 // put together.
 bool ReadPlaneStrips(TIFF* tif, const StoredPage& page, const RowConverter& convert, std::vector<uint8_t>& out,
@@ -226,52 +240,42 @@ bool ReadPlaneStrips(TIFF* tif, const StoredPage& page, const RowConverter& conv
       const uint32_t strip = TIFFComputeStrip(tif, top, static_cast<uint16_t>(p));
       if (TIFFReadEncodedStrip(tif, strip, strips[static_cast<size_t>(p)].data(), wanted) < wanted) return false;
     }
-    for (uint32_t i = 0; i < rows; ++i) {
-      std::array<const uint8_t*, kMaxSources> sources{};
-      for (int p = 0; p < planes; ++p) sources[static_cast<size_t>(p)] = strips[static_cast<size_t>(p)].data() + lineBytes * i;
-      convert.Convert(sources, out.data());
-      if (!row(top + i, out.data())) return false;
-    }
+    if (!HandOverBand(strips, lineBytes, top, rows, convert, out, row)) return false;
   }
   return true;
 }
 
 // Tiles, a row of them at a time: each tile's rows are laid side by side into rows as wide as the
-// tiles together, one set of rows per plane.
+// tiles together, one set of rows per plane. Only the rows the picture has are decoded, so a tile
+// taller than the picture costs no more than the picture's rows.
 bool ReadTiles(TIFF* tif, const StoredPage& page, const RowConverter& convert, std::vector<uint8_t>& out,
                const SampleRows& row) {
   uint32_t tileWidth = 0, tileLength = 0;
   TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
   TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
   if (tileWidth == 0 || tileLength == 0) return false;
+  const uint32_t bandRows = std::min(tileLength, page.height);
   const uint64_t across = (uint64_t{page.width} + tileWidth - 1) / tileWidth;
   const uint64_t tileRowBytes = static_cast<uint64_t>(TIFFTileRowSize64(tif));
-  const uint64_t tileBytes = static_cast<uint64_t>(TIFFTileSize64(tif));
   const uint64_t bandRowBytes = across * tileRowBytes;
   const int planes = page.separatePlanes ? convert.SourceSamples() : 1;
-  if (!WithinLimit(tileBytes) || tileBytes < tileRowBytes * tileLength ||
-      !WithinLimit(bandRowBytes * tileLength * static_cast<uint64_t>(planes)))
+  if (!WithinLimit(tileRowBytes * bandRows) || !WithinLimit(bandRowBytes * bandRows * static_cast<uint64_t>(planes)))
     return false;
-  std::vector<uint8_t> tile(tileBytes);
-  std::vector<std::vector<uint8_t>> bands(static_cast<size_t>(planes),
-                                          std::vector<uint8_t>(bandRowBytes * tileLength + kSlackBytes));
+  std::vector<uint8_t> tile(tileRowBytes * bandRows);
+  std::vector<std::vector<uint8_t>> bands(static_cast<size_t>(planes), std::vector<uint8_t>(bandRowBytes * bandRows + kSlackBytes));
   for (uint32_t top = 0; top < page.height; top += tileLength) {
+    const uint32_t rows = std::min(tileLength, page.height - top);
+    const auto wanted = static_cast<tmsize_t>(tileRowBytes * rows);
     for (int p = 0; p < planes; ++p) {
       uint8_t* band = bands[static_cast<size_t>(p)].data();
       for (uint64_t t = 0; t < across; ++t) {
-        const auto left = static_cast<uint32_t>(t * tileWidth);
-        if (TIFFReadTile(tif, tile.data(), left, top, 0, static_cast<uint16_t>(p)) < 0) return false;
-        for (uint32_t r = 0; r < tileLength; ++r)
+        const uint32_t index = TIFFComputeTile(tif, static_cast<uint32_t>(t * tileWidth), top, 0, static_cast<uint16_t>(p));
+        if (TIFFReadEncodedTile(tif, index, tile.data(), wanted) < wanted) return false;
+        for (uint32_t r = 0; r < rows; ++r)
           std::memcpy(band + r * bandRowBytes + t * tileRowBytes, tile.data() + r * tileRowBytes, tileRowBytes);
       }
     }
-    const uint32_t rows = std::min(tileLength, page.height - top);
-    for (uint32_t i = 0; i < rows; ++i) {
-      std::array<const uint8_t*, kMaxSources> sources{};
-      for (int p = 0; p < planes; ++p) sources[static_cast<size_t>(p)] = bands[static_cast<size_t>(p)].data() + bandRowBytes * i;
-      convert.Convert(sources, out.data());
-      if (!row(top + i, out.data())) return false;
-    }
+    if (!HandOverBand(bands, bandRowBytes, top, rows, convert, out, row)) return false;
   }
   return true;
 }
