@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -92,6 +91,7 @@ class FileSource {
     manager_.skip_input_data = Skip;
     manager_.resync_to_restart = jpeg_resync_to_restart;
     manager_.term_source = [](j_decompress_ptr) {};
+    manager_.source = this;
   }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
@@ -99,9 +99,12 @@ class FileSource {
   void Attach(jpeg_decompress_struct& info) { info.src = &manager_; }
 
  private:
-  static FileSource& Of(j_decompress_ptr info) {
-    return *reinterpret_cast<FileSource*>(reinterpret_cast<char*>(info->src) - offsetof(FileSource, manager_));
-  }
+  // libjpeg's source manager, with the way back to its source.
+  struct Manager : jpeg_source_mgr {
+    FileSource* source = nullptr;
+  };
+
+  static FileSource& Of(j_decompress_ptr info) { return *static_cast<Manager*>(info->src)->source; }
 
   static boolean Fill(j_decompress_ptr info) {
     FileSource& source = Of(info);
@@ -120,7 +123,7 @@ class FileSource {
   }
 
   static void Skip(j_decompress_ptr info, long count) {
-    jpeg_source_mgr& manager = Of(info).manager_;
+    jpeg_source_mgr& manager = *info->src;
     if (count <= 0) return;
     auto left = static_cast<size_t>(count);
     while (left > manager.bytes_in_buffer) {
@@ -131,7 +134,7 @@ class FileSource {
     manager.bytes_in_buffer -= left;
   }
 
-  jpeg_source_mgr manager_{};
+  Manager manager_{};
   std::FILE* file_;
   std::vector<JOCTET> block_;
   bool empty_ = true;
