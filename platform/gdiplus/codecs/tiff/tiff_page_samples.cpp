@@ -86,15 +86,14 @@ class RowConverter {
   // How many of each pixel's samples are read: the colour samples, then alpha.
   int SourceSamples() const { return page_.fileColourSamples + (layout_.alpha ? 1 : 0); }
 
-  void Convert(const std::array<const uint8_t*, kMaxSources>& rows, uint8_t* out) const {
-    if (plain_) {
-      std::memcpy(out, rows[0], layout_.RowBytes(page_.width));
-      return;
-    }
+  // The row in the layout: the stored row itself where it already is, else made in `out`.
+  const uint8_t* Convert(const std::array<const uint8_t*, kMaxSources>& rows, uint8_t* out) const {
+    if (plain_) return rows[0];
     if (layout_.depth == 8)
       ConvertTo<uint8_t>(rows, out);
     else
       ConvertTo<uint16_t>(rows, reinterpret_cast<uint16_t*>(out));
+    return out;
   }
 
  private:
@@ -201,8 +200,7 @@ bool ReadScanlines(TIFF* tif, const StoredPage& page, const RowConverter& conver
   std::vector<uint8_t> line(lineBytes + kSlackBytes);
   for (uint32_t y = 0; y < page.height; ++y) {
     if (TIFFReadScanline(tif, line.data(), y, 0) < 0) return false;
-    convert.Convert({line.data()}, out.data());
-    if (!row(y, out.data())) return false;
+    if (!row(y, convert.Convert({line.data()}, out.data()))) return false;
   }
   return true;
 }
@@ -214,8 +212,7 @@ bool HandOverBand(const std::vector<std::vector<uint8_t>>& planes, uint64_t rowB
   for (uint32_t i = 0; i < rows; ++i) {
     std::array<const uint8_t*, kMaxSources> sources{};
     for (size_t p = 0; p < planes.size(); ++p) sources[p] = planes[p].data() + rowBytes * i;
-    convert.Convert(sources, out.data());
-    if (!row(top + i, out.data())) return false;
+    if (!row(top + i, convert.Convert(sources, out.data()))) return false;
   }
   return true;
 }
