@@ -7,8 +7,8 @@
 // of each page become its property items. CMYK samples become sRGB through the page's own profile
 // where it has one, and no profile stays with the RGB made of them, nor one of another colour
 // space than a page's grey or RGB samples; when colour management is asked for, an RGB or grey
-// page with an embedded profile is converted to sRGB through it. The
-// colour-space flags say what the page stores, whatever it became.
+// page with an embedded profile is converted to sRGB through it. The colour-space flags say what
+// the page stores, whatever it became.
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -50,9 +50,7 @@ PageLayout ReadLayout(TIFF* tif) {
   return l;
 }
 
-// Pages of up to 8 bits of one grey or palette sample keep their indices under the page's own
-// colour table; every other page the plain-sample reader takes becomes the platform format that
-// holds its samples, and what neither takes goes through libtiff's RGBA reader.
+// The colour table of an indexed page: its colour map, or a grey ramp (reversed for white-is-zero).
 std::vector<ARGB> PalettePage(TIFF* tif, const PageLayout& l) {
   const size_t count = size_t{1} << l.bits;
   if (l.photometric == PHOTOMETRIC_PALETTE) {
@@ -91,6 +89,7 @@ Status ReadIndexedPage(TIFF* tif, const PageLayout& l, DecodeBudget& budget, Fra
   return Ok;
 }
 
+// The platform format that holds a page of plain samples as they are (ink becomes 24-bit RGB).
 PixelFormat FormatHolding(const tiff::SampleLayout& s) {
   if (s.colour == tiff::SampleColour::Cmyk) return PixelFormat24bppRGB;
   if (s.depth == 16) return s.alpha ? PixelFormat64bppARGB : PixelFormat48bppRGB;
@@ -98,6 +97,7 @@ PixelFormat FormatHolding(const tiff::SampleLayout& s) {
   return s.colour == tiff::SampleColour::Grey ? PixelFormat8bppIndexed : PixelFormat24bppRGB;
 }
 
+// Plain samples into a row of FormatHolding's format: colour blue first, grey in every channel.
 void PutSamples(const tiff::SampleLayout& s, const uint8_t* samples, uint8_t* row, INT width) {
   const auto w = static_cast<uint32_t>(width);
   if (s.colour == tiff::SampleColour::Grey && s.depth == 8 && !s.alpha)
