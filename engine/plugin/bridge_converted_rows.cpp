@@ -50,34 +50,28 @@ PixelFormat TargetFormat(Samples samples) {
   }
 }
 
-// The bitmap's CMYK profile, as a converter to sRGB; empty when it has none lcms2 can use.
-std::optional<codecs::CmykToSrgb> InkProfile(const VximgplugApi& api, uint32_t bitmap) {
+// The bitmap's embedded profile; empty when it has none.
+codecs::Bytes ProfileOf(const VximgplugApi& api, uint32_t bitmap) {
   VximgplugIccProfile profile{};
-  if (api.GetICCProfile(bitmap, &profile) == 0 || profile.data == nullptr || profile.size == 0) return std::nullopt;
-  std::optional<codecs::CmykToSrgb> converter;
-  converter.emplace(codecs::Bytes(static_cast<const uint8_t*>(profile.data), profile.size), false);
-  if (!*converter) converter.reset();
-  return converter;
+  if (api.GetICCProfile(bitmap, &profile) == 0 || profile.data == nullptr) return {};
+  return codecs::Bytes(static_cast<const uint8_t*>(profile.data), profile.size);
 }
 
 // One row of the plug-in's samples into one row of the target format. FreeImage keeps 16-bit
-// colour red first; the platform keeps every colour format blue first.
+// colour red first; the platform keeps every colour format blue first. The plug-in hands 16-bit
+// grey over black-is-zero, whatever the file stores.
 class RowConverter {
  public:
-  RowConverter(const VximgplugApi& api, uint32_t bitmap, Samples samples)
-      : samples_(samples), minIsWhite_(api.GetPhotoMetric(bitmap) == kColorTypeMinIsWhite) {
-    if (samples == Samples::Ink || samples == Samples::Ink16) profile_ = InkProfile(api, bitmap);
-    if (samples == Samples::Ink16) narrowed_.resize(static_cast<size_t>(api.GetWidth(bitmap)) * 4);
+  RowConverter(const VximgplugApi& api, uint32_t bitmap, Samples samples) : samples_(samples) {
+    if (samples == Samples::Ink || samples == Samples::Ink16)
+      ink_.emplace(ProfileOf(api, bitmap), samples == Samples::Ink16 ? 16 : 8, 4, api.GetWidth(bitmap));
   }
 
   void Convert(const uint8_t* source, uint8_t* target, int32_t width) {
     switch (samples_) {
-      case Samples::Ink16:
-        NarrowRow(reinterpret_cast<const uint16_t*>(source), static_cast<size_t>(width) * 4);
-        ConvertInk(narrowed_.data(), target, width);
-        break;
       case Samples::Ink:
-        ConvertInk(source, target, width);
+      case Samples::Ink16:
+        ink_->ConvertRow(source, target, width);
         break;
       case Samples::Rgb16:
       case Samples::Rgba16: {
@@ -87,29 +81,14 @@ class RowConverter {
         break;
       }
       case Samples::Grey16:
-        codecs::GreyToRgb48(reinterpret_cast<const uint16_t*>(source), minIsWhite_, reinterpret_cast<uint16_t*>(target),
-                            width);
+        codecs::GreyToRgb48(reinterpret_cast<const uint16_t*>(source), reinterpret_cast<uint16_t*>(target), width);
         break;
     }
   }
 
  private:
   Samples samples_;
-  void ConvertInk(const uint8_t* cmyk, uint8_t* target, int32_t width) const {
-    if (profile_)
-      profile_->ConvertRow(cmyk, target, width);
-    else
-      codecs::CmykRowToRgb24(cmyk, false, target, width);
-  }
-
-  // 16-bit ink to the 8 bits the converters take; the picture ends at 24 bits either way.
-  void NarrowRow(const uint16_t* samples, size_t count) {
-    for (size_t i = 0; i < count; ++i) narrowed_[i] = static_cast<uint8_t>((samples[i] * 255u + 32767u) / 65535u);
-  }
-
-  bool minIsWhite_;
-  std::optional<codecs::CmykToSrgb> profile_;
-  std::vector<uint8_t> narrowed_;
+  std::optional<codecs::InkToRgb24> ink_;
 };
 
 // The plug-in reports a bitmap that holds its top row first with a negative height, as a

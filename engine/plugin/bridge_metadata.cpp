@@ -111,10 +111,11 @@ void CopyIccProfile(int32_t id, uint32_t bitmap) {
   gdiplus::GdipSetPropertyItem(image, &item);
 }
 
-// No image holds CMYK pixels: a CMYK profile, whether the plug-in kept it apart or a TIFF's tags
-// brought it, would describe pixels the image does not have, and savers would write it beside
-// RGB samples. It goes, as the platform's decoders leave it out.
-void ForgetCmykProfileItem(int32_t id) {
+// A profile that does not fit the decoded pixels (any of a CMYK file, whose ink became RGB, or
+// one of another colour space than the grey or RGB samples), whether the plug-in kept it apart
+// or a TIFF's tags brought it, would describe pixels the image does not have, and savers would
+// write it beside them. It goes, as the platform's decoders leave it out.
+void ForgetProfileUnlikePixels(int32_t id) {
   gdiplus::GpImage* image = GetGpImage(id);
   UINT size = 0;
   if (!image || gdiplus::GdipGetPropertyItemSize(image, gdiplus::PropertyTagICCProfile, &size) != gdiplus::Ok ||
@@ -124,7 +125,21 @@ void ForgetCmykProfileItem(int32_t id) {
   auto* item = reinterpret_cast<gdiplus::PropertyItem*>(buffer.data());
   if (gdiplus::GdipGetPropertyItem(image, gdiplus::PropertyTagICCProfile, size, item) != gdiplus::Ok) return;
   const gdiplus::codecs::Bytes profile(static_cast<const uint8_t*>(item->value), item->length);
-  if (gdiplus::codecs::IsCmykProfile(profile)) gdiplus::GdipRemovePropertyItem(image, gdiplus::PropertyTagICCProfile);
+  UINT flags = 0;
+  gdiplus::GdipGetImageFlags(image, &flags);
+  if (!gdiplus::codecs::ProfileFitsDecodedPixels(profile, flags))
+    gdiplus::GdipRemovePropertyItem(image, gdiplus::PropertyTagICCProfile);
+}
+
+// The plug-in writes a grey bitmap (a bilevel one, or 8 bits under a grey ramp) as grey samples and
+// any other as colour: a profile of another colour space stays behind.
+bool ProfileFitsBitmap(const VximgplugApi& api, uint32_t bitmap, const gdiplus::PropertyItem& item) {
+  if (item.id != gdiplus::PropertyTagICCProfile || item.value == nullptr) return true;
+  const int32_t colorType = api.GetColorType(bitmap);
+  const bool grey = colorType == kColorTypeMinIsWhite || colorType == kColorTypeMinIsBlack;
+  return gdiplus::codecs::ProfileFitsSamples(
+      gdiplus::codecs::Bytes(static_cast<const uint8_t*>(item.value), item.length),
+      grey ? gdiplus::codecs::ProfileSpace::Grey : gdiplus::codecs::ProfileSpace::Rgb);
 }
 
 // The plug-in keeps no tag of a JPEG's EXIF thumbnail, only the segment it came in: the thumbnail
@@ -224,7 +239,7 @@ void PluginMetadataToImage(int32_t id, uint32_t bitmap, float& verticalDpi, floa
                      horizontalDpi);
   }
   CopyIccProfile(id, bitmap);
-  ForgetCmykProfileItem(id);
+  ForgetProfileUnlikePixels(id);
   CopyExifThumbnail(id, bitmap);
   ApplyResolutionUnit(id, verticalDpi, horizontalDpi);
 }
@@ -236,6 +251,7 @@ void ImageMetadataToPlugin(int32_t id, uint32_t& bitmap) {
   const auto* items = reinterpret_cast<const gdiplus::PropertyItem*>(buffer.data());
   uint32_t tag = 0;  // reused until it is attached
   for (uint32_t i = 0; i < count; ++i) {
+    if (!ProfileFitsBitmap(api, bitmap, items[i])) continue;
     if (tag == 0) tag = api.CreateTag();
     if (tag == 0) break;
     if (!DescribeTag(api, tag, items[i])) continue;

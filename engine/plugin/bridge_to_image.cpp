@@ -87,11 +87,15 @@ bool ConvertForDisplay(const VximgplugApi& api, uint32_t& bitmap, bool& lockedPa
   return expandedPalette;
 }
 
-// 24 bits and up are shown over the plug-in's own pixels; 0 for a depth that cannot be shown.
-PixelFormat DirectPixelFormat(int32_t bpp, int32_t colorType, int32_t width, int32_t pitch) {
+// 24 bits and up are shown over the plug-in's own pixels; 0 for a depth that cannot be shown. A
+// TIFF page of 32 bits holds an alpha sample (its RGB pages come as 24 bits): it is 32bppARGB
+// whatever its alpha holds, as the platform's TIFF decoder reads it.
+PixelFormat DirectPixelFormat(int32_t bpp, int32_t colorType, int32_t format, int32_t width, int32_t pitch) {
   switch (bpp) {
     case 24: return gdiplus::PixelFormat24bppRGB;
-    case 32: return colorType == kColorTypeRGBAlpha ? gdiplus::PixelFormat32bppARGB : gdiplus::PixelFormat32bppRGB;
+    case 32:
+      return colorType == kColorTypeRGBAlpha || format == PluginFormatTIFF ? gdiplus::PixelFormat32bppARGB
+                                                                           : gdiplus::PixelFormat32bppRGB;
     case 48: return pitch == ComputeStride(width, 24) ? gdiplus::PixelFormat24bppRGB : gdiplus::PixelFormat48bppRGB;
     case 64: return pitch == ComputeStride(width, 32) ? gdiplus::PixelFormat32bppARGB : gdiplus::PixelFormat64bppARGB;
     default: return 0;
@@ -226,7 +230,7 @@ VexiroStatus ImageOfShownBitmap(const VximgplugApi& api, uint32_t& bitmap, bool&
     released = true;
     return ImageThroughDibSection(api, bitmap, format, id);
   }
-  const PixelFormat pixelFormat = DirectPixelFormat(bpp, colorType, api.GetWidth(bitmap), api.GetPitch(bitmap));
+  const PixelFormat pixelFormat = DirectPixelFormat(bpp, colorType, format, api.GetWidth(bitmap), api.GetPitch(bitmap));
   if (pixelFormat == 0) {
     released = true;
     return vexiro::UnknownImageFormat;
@@ -272,8 +276,9 @@ VexiroStatus PluginBitmapToImage(uint32_t& bitmap, int32_t& id, bool& released, 
     status = ImageOfShownBitmap(api, bitmap, released, lockedPage, multiBitmap, format, id);
   }
   if (status != vexiro::OK) return status;
-  ApplyLoadedResolution(id, bitmap, dpiX, dpiY);
+  // Before the metadata, whose profile stays only where it fits the pixels the flags describe.
   gdiplus::SetDecodedColourSpace(GetGpImage(id), colourSpace);
+  ApplyLoadedResolution(id, bitmap, dpiX, dpiY);
   return status;
 }
 

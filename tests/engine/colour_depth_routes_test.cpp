@@ -1,12 +1,18 @@
 // Colour and depth as the file holds them, the same through the format plug-in and the platform:
-// CMYK JPEGs and TIFFs from ImageMagick and Pillow (with and without their CMYK profile), 16-bit
-// RGB and grey TIFFs. lcms2 (through Pillow's ImageCms) judges the RGB pixels of CMYK files,
-// exiftool what the saved files declare, libtiff and ImageMagick the 16-bit samples.
+// CMYK JPEGs and TIFFs from ImageMagick and Pillow (with and without their CMYK profile, and one
+// whose profile is of RGB), 8- and 16-bit TIFFs of every layout libtiff reads (planes, tiles,
+// grey with alpha, white-is-zero grey, associated alpha, 12-bit and float samples, a 16-bit
+// palette), the profiles savers write beside grey and colour samples, a palette's transparency,
+// and the JPEG decode itself. lcms2 (through Pillow's ImageCms) and ImageMagick judge the RGB made
+// of CMYK files, exiftool what the saved files declare, libtiff (tiff2rgba) and ImageMagick the
+// samples, djpeg the decoded JPEG bytes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -22,49 +28,109 @@ using saving_test::Shell;
 
 constexpr const char* kCmykProfile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
 constexpr const char* kSrgbProfile = "/usr/share/color/icc/ghostscript/srgb.icc";
-constexpr int32_t k24bppRGB = 0x21808, k48bppRGB = 0x10300C, k8bppIndexed = 0x30803;
+constexpr const char* kGreyProfile = "/usr/share/color/icc/ghostscript/sgray.icc";
+constexpr int32_t k8bppIndexed = 0x30803, k24bppRGB = 0x21808, k32bppARGB = 0x26200A, k48bppRGB = 0x10300C,
+                  k64bppARGB = 0x34400D;
+constexpr int32_t kRgb = 1, kCmyk = 2, kGrey = 3, kYCbCr = 4, kYcck = 5;
+
+const std::string kColourData = std::string(VEXIRO_TEST_DATA_DIR) + "/colour/";
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
-// PSNR in dB of `ours` against what Pillow makes of `source`: through the file's own profile to
-// sRGB with lcms2 where it embeds one, by Pillow's own conversion where it does not.
+// PSNR in dB of `ours` against what lcms2 makes of `source` through its own CMYK profile, or,
+// where it embeds none (or one of another colour space), ImageMagick's conversion by the
+// complement rule. With a third argument `ours` is judged through its own embedded profile too:
+// both pictures are turned into sRGB by lcms2 through the profile each carries.
 constexpr const char* kPsnrScript = R"(
-import io, math, sys
+import io, math, subprocess, sys
 from PIL import Image, ImageChops, ImageCms
-source, ours = Image.open(sys.argv[1]), Image.open(sys.argv[2]).convert('RGB')
-icc = source.info.get('icc_profile')
-if icc:
-    reference = ImageCms.profileToProfile(source, ImageCms.ImageCmsProfile(io.BytesIO(icc)),
-                                          ImageCms.createProfile('sRGB'), outputMode='RGB')
+srgb = ImageCms.createProfile('sRGB')
+def through_profile(image):
+    icc = image.info.get('icc_profile')
+    return ImageCms.profileToProfile(image, ImageCms.ImageCmsProfile(io.BytesIO(icc)), srgb, outputMode='RGB')
+source, ours = sys.argv[1], Image.open(sys.argv[2])
+if len(sys.argv) > 3:
+    reference, ours = through_profile(Image.open(source)), through_profile(ours)
 else:
-    reference = source.convert('RGB')
+    ours = ours.convert('RGB')
+    icc = Image.open(source).info.get('icc_profile')
+    if icc and icc[16:20] == b'CMYK':
+        reference = through_profile(Image.open(source))
+    else:
+        png = subprocess.run(['convert', source, '-colorspace', 'sRGB', '-depth', '8', 'png:-'], capture_output=True).stdout
+        reference = Image.open(io.BytesIO(png)).convert('RGB')
 histogram = ImageChops.difference(reference, ours).histogram()
 mse = sum((i % 256) ** 2 * n for i, n in enumerate(histogram)) / (3 * ours.size[0] * ours.size[1])
 print(99 if mse == 0 else round(10 * math.log10(255 * 255 / mse), 1))
 )";
 
+// A TIFF page of 16-bit palette indices (its colour map 3 x 65536 entries), which no common tool
+// writes.
+constexpr const char* kPalette16Script = R"(
+import struct, sys
+w, h = 8, 4
+data = struct.pack('<%dH' % (w * h), *[(x * 4099 + y * 9001) % 65536 for y in range(h) for x in range(w)])
+cmap = struct.pack('<%dH' % (3 * 65536), *([i * 7 % 65536 for i in range(65536)] + [65535 - i for i in range(65536)] +
+                                           [i * 13 % 65536 for i in range(65536)]))
+entries = []
+def entry(tag, kind, count, value):
+    entries.append(struct.pack('<HHIHH', tag, kind, count, value, 0) if kind == 3 and count == 1 else
+                   struct.pack('<HHII', tag, kind, count, value))
+for tag, value in ((256, w), (257, h), (258, 16), (259, 1), (262, 3)):
+    entry(tag, 3, 1, value)
+entry(273, 4, 1, 8); entry(277, 3, 1, 1); entry(278, 3, 1, h); entry(279, 4, 1, len(data))
+entry(320, 3, 3 * 65536, 8 + len(data))
+ifd = struct.pack('<H', len(entries)) + b''.join(entries) + struct.pack('<I', 0)
+open(sys.argv[1], 'wb').write(b'II*\x00' + struct.pack('<I', 8 + len(data) + len(cmap)) + data + cmap + ifd)
+)";
+
+// How a case's pixels are judged beyond their format: nothing more; as RGB made of CMYK (PSNR
+// against lcms2 or ImageMagick); as samples of 16 bits saved back exactly (ImageMagick reads the
+// saved TIFF as it reads the file); as 8-bit samples equal to ImageMagick's reading, or to
+// libtiff's (tiff2rgba).
+enum class Judge { Format, Cmyk, Samples16, Samples8, Libtiff8 };
+
 struct FileCase {
   const char* name;
-  const char* make;  // shell command writing the file to {} from photo.png in the folder
+  const char* make;  // shell command writing {} from photo.png in the folder; "" for a file of tests/data/colour
   int32_t pixelFormat;
   int32_t colourSpace;
-  bool cmyk;
-  bool wide;  // 16-bit samples, saved back exactly
+  Judge judge;
 };
 
 const FileCase kFiles[] = {
-    {"im-ycck.jpg", "convert photo.png -colorspace CMYK {}", k24bppRGB, 5, true, false},
+    {"im-ycck.jpg", "convert photo.png -colorspace CMYK {}", k24bppRGB, kYcck, Judge::Cmyk},
     {"pillow-cmyk.jpg", "/usr/bin/python3 -c \"from PIL import Image; Image.open('photo.png').convert('CMYK').save('{}')\"",
-     k24bppRGB, 2, true, false},
-    {"profiled-ycck.jpg", "convert photo.png -profile {srgb} -profile {cmyk} {}", k24bppRGB, 5, true, false},
-    {"profiled-cmyk.tif", "convert photo.png -profile {srgb} -profile {cmyk} -depth 8 {}", k24bppRGB, 2, true, false},
-    {"plain-cmyk.tif", "convert photo.png -colorspace CMYK -depth 8 {}", k24bppRGB, 2, true, false},
-    {"ycbcr.jpg", "convert photo.png {}", k24bppRGB, 4, false, false},
-    {"rgb.jpg", "convert photo.png ppm:- | cjpeg -rgb > {}", k24bppRGB, 1, false, false},
-    {"grey.jpg", "convert photo.png -colorspace Gray {}", k8bppIndexed, 3, false, false},
-    {"ycbcr.tif", "convert photo.png -type TrueColor photo.tif && tiffcp -c jpeg photo.tif {}", k24bppRGB, 4, false, false},
-    {"rgb16.tif", "convert photo.png -type TrueColor -depth 16 {}", k48bppRGB, 1, false, true},
-    {"grey16.tif", "convert photo.png -colorspace Gray -depth 16 {}", k48bppRGB, 3, false, true},
+     k24bppRGB, kCmyk, Judge::Cmyk},
+    {"profiled-ycck.jpg", "convert photo.png -profile {srgb} -profile {cmyk} {}", k24bppRGB, kYcck, Judge::Cmyk},
+    {"profiled-cmyk.tif", "convert photo.png -profile {srgb} -profile {cmyk} -depth 8 {}", k24bppRGB, kCmyk, Judge::Cmyk},
+    {"plain-cmyk.tif", "convert photo.png -colorspace CMYK -depth 8 {}", k24bppRGB, kCmyk, Judge::Cmyk},
+    {"cmyk16.tif", "convert photo.png -colorspace CMYK -depth 16 {}", k24bppRGB, kCmyk, Judge::Cmyk},
+    {"cmyk-a98.jpg", "", k24bppRGB, kCmyk, Judge::Cmyk},  // CMYK samples carrying an Adobe RGB profile
+    {"ycbcr.jpg", "convert photo.png {}", k24bppRGB, kYCbCr, Judge::Format},
+    {"rgb.jpg", "convert photo.png ppm:- | cjpeg -rgb > {}", k24bppRGB, kRgb, Judge::Format},
+    {"grey.jpg", "convert photo.png -colorspace Gray {}", k8bppIndexed, kGrey, Judge::Format},
+    {"ycbcr.tif", "convert photo.png -type TrueColor photo.tif && tiffcp -c jpeg photo.tif {}", k24bppRGB, kYCbCr, Judge::Format},
+    {"planar8.tif", "convert photo.png -type TrueColor -interlace plane {}", k24bppRGB, kRgb, Judge::Libtiff8},
+    {"grey8-alpha.tif", "convert photo.png -colorspace Gray \\( photo.png -channel R -separate \\) -compose copy_opacity -composite {}",
+     k32bppARGB, kGrey, Judge::Samples8},
+    {"rgba8-opaque.tif", "convert photo.png -type TrueColorAlpha -alpha opaque {}", k32bppARGB, kRgb, Judge::Samples8},
+    {"tiled8.tif", "convert photo.png -type TrueColor -define tiff:tile-geometry=16x16 {}", k24bppRGB, kRgb, Judge::Libtiff8},
+    {"rgb16.tif", "convert photo.png -type TrueColor -depth 16 {}", k48bppRGB, kRgb, Judge::Samples16},
+    {"grey16.tif", "convert photo.png -colorspace Gray -depth 16 {}", k48bppRGB, kGrey, Judge::Samples16},
+    {"grey16-alpha.tif", "", k64bppARGB, kGrey, Judge::Samples16},
+    {"grey16-miniswhite.tif", "", k48bppRGB, kGrey, Judge::Samples16},
+    {"rgba16-associated.tif", "", k64bppARGB, kRgb, Judge::Samples16},
+    {"planar16.tif", "", k48bppRGB, kRgb, Judge::Samples16},
+    {"tiled16.tif", "convert photo.png -type TrueColor -depth 16 -define tiff:tile-geometry=16x16 {}", k48bppRGB, kRgb,
+     Judge::Samples16},
+    {"tiled-planar16.tif", "convert photo.png -type TrueColor -depth 16 -interlace plane -define tiff:tile-geometry=16x16 {}",
+     k48bppRGB, kRgb, Judge::Samples16},
+    {"rgb12.tif", "convert photo.png -type TrueColor -depth 12 {}", k48bppRGB, kRgb, Judge::Samples16},
+    {"grey12.tif", "convert photo.png -colorspace Gray -depth 12 {}", k48bppRGB, kGrey, Judge::Samples16},
+    {"float32.tif", "convert photo.png -type TrueColor -define quantum:format=floating-point -depth 32 {}", k48bppRGB, kRgb,
+     Judge::Samples16},
+    {"palette16.tif", "/usr/bin/python3 palette16.py {}", k48bppRGB, kRgb, Judge::Samples16},
 };
 
 class ColourDepthRoutes : public LoadingTest {
@@ -73,28 +139,55 @@ class ColourDepthRoutes : public LoadingTest {
     LoadingTest::SetUp();
     VX_REQUIRE(std::system("/usr/bin/python3 -c 'import PIL.ImageCms' 2>/dev/null") == 0, "Pillow", "python3-pil");
     VX_REQUIRE(std::filesystem::exists(kCmykProfile), "ghostscript's CMYK profile", "ghostscript");
-    for (const char* tool : {"exiftool", "tiffinfo", "tiffcp", "cjpeg", "compare"}) VX_REQUIRE_TOOL(tool);
+    for (const char* tool : {"exiftool", "tiffinfo", "tiffcp", "tiff2rgba", "cjpeg", "djpeg", "compare"}) VX_REQUIRE_TOOL(tool);
     // A picture with every mix of hues and shades, so that a wrong conversion shows.
     ASSERT_FALSE(fixtures_.Draw("-size 64x48 gradient:red-blue \\( -size 48x64 gradient:yellow-black -rotate 90 \\) "
                                 "-compose multiply -composite -type TrueColor -depth 8",
                                 "photo.png")
                      .empty());
+    std::ofstream(fixtures_.File("palette16.py")) << kPalette16Script;
+    std::ofstream(fixtures_.File("psnr.py")) << kPsnrScript;
   }
 
-  std::string Make(const FileCase& c) {
-    std::string command = c.make;
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"{}", fixtures_.File(c.name)},
-                                   {"{srgb}", kSrgbProfile}, {"{cmyk}", kCmykProfile}})
+  // Runs `command` in the fixture folder, its placeholders filled in.
+  void Run(std::string command, const std::string& output = "") {
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"{}", output}, {"{srgb}", kSrgbProfile},
+                                   {"{cmyk}", kCmykProfile}, {"{grey}", kGreyProfile}})
       for (size_t at = command.find(from); at != std::string::npos; at = command.find(from, at + to.size()))
         command.replace(at, from.size(), to);
     Shell("cd " + Quoted(fixtures_.File("")) + " && " + command);
-    return fixtures_.File(c.name);
   }
 
-  double Psnr(const std::string& source, const std::string& ours) {
-    const std::string script = fixtures_.File("psnr.py");
-    std::ofstream(script) << kPsnrScript;
-    return std::atof(Shell("/usr/bin/python3 " + Quoted(script) + " " + Quoted(source) + " " + Quoted(ours)).c_str());
+  std::string Make(const FileCase& c) {
+    const std::string path = fixtures_.File(c.name);
+    if (*c.make == '\0')
+      std::filesystem::copy_file(kColourData + c.name, path, std::filesystem::copy_options::overwrite_existing);
+    else
+      Run(c.make, path);
+    return path;
+  }
+
+  double Psnr(const std::string& source, const std::string& ours, bool throughBothProfiles = false) {
+    const std::string command = "/usr/bin/python3 " + Quoted(fixtures_.File("psnr.py")) + " " + Quoted(source) + " " +
+                                Quoted(ours) + (throughBothProfiles ? " both" : "");
+    return std::atof(Shell(command).c_str());
+  }
+
+  std::string Exif(const std::string& tags, const std::string& path) {
+    return Shell("exiftool -T -f " + tags + " " + Quoted(path));
+  }
+
+  // Loads `path` on each route in turn (the plug-in first), and runs `check` on each loaded image.
+  void OnBothRoutes(const std::string& path, const std::function<void(const std::string& route, int32_t id)>& check) {
+    for (const bool throughPlugin : {true, false}) {
+      const std::string route = std::filesystem::path(path).filename().string() +
+                                (throughPlugin ? " through the plug-in" : " through the platform");
+      engine_->DisableVximgplugCodecs(!throughPlugin);
+      const int32_t id = engine_->CreateImageFromFile(path);
+      ASSERT_NE(id, 0) << route << ": status " << engine_->GetStat();
+      check(route, id);
+      engine_->CloseImage(id);
+    }
   }
 };
 
@@ -102,32 +195,175 @@ TEST_F(ColourDepthRoutes, EveryFileLoadsAsItIsStoredOnBothRoutes) {
   for (const FileCase& c : kFiles) {
     const std::string path = Make(c);
     ASSERT_TRUE(std::filesystem::exists(path)) << c.name;
-    for (const bool throughPlugin : {true, false}) {
-      const std::string route = std::string(c.name) + (throughPlugin ? " through the plug-in" : " through the platform");
-      engine_->DisableVximgplugCodecs(!throughPlugin);
-      const int32_t id = engine_->CreateImageFromFile(path);
-      ASSERT_NE(id, 0) << route;
+    const std::string first = fixtures_.File("first-route.png");
+    bool second = false;
+    OnBothRoutes(path, [&](const std::string& route, int32_t) {
       EXPECT_EQ(engine_->GetPixelFormat(), c.pixelFormat) << route;
       EXPECT_EQ(engine_->GetImageColorSpace(), c.colourSpace) << route;
-      EXPECT_EQ(engine_->IsCMYKFile(path), c.cmyk) << route;
-      if (c.cmyk) {
-        EXPECT_FALSE(engine_->ICCImageHasProfile()) << route << ": a CMYK profile stayed with RGB pixels";
-        const std::string png = fixtures_.File("out.png");
-        ASSERT_EQ(engine_->SaveAsPNG(png), vexiro::OK) << route;
-        EXPECT_GE(Psnr(path, png), 35.0) << route;
-        // A JPEG of RGB pixels declares three components and no CMYK profile.
+      EXPECT_EQ(engine_->IsCMYKFile(path), c.colourSpace == kCmyk || c.colourSpace == kYcck) << route;
+      // The routes give the same pixels.
+      const std::string mine = second ? fixtures_.File("second-route.png") : first;
+      ASSERT_EQ(engine_->SaveAsPNG(mine), vexiro::OK) << route;
+      if (second) EXPECT_EQ(Shell("compare -metric AE " + Quoted(first) + " " + Quoted(mine) + " null: 2>&1"), "0") << route;
+      second = true;
+      if (c.judge == Judge::Cmyk) {
+        EXPECT_FALSE(engine_->ICCImageHasProfile()) << route << ": a CMYK file's profile stayed with RGB pixels";
+        EXPECT_GE(Psnr(path, mine), 40.0) << route;
+        // A JPEG of RGB pixels declares three components and no profile.
         const std::string jpeg = fixtures_.File("out.jpg");
         ASSERT_EQ(engine_->SaveAsJPEG(jpeg, 90), vexiro::OK) << route;
-        EXPECT_EQ(Shell("exiftool -T -f -ColorSpaceData -ColorComponents " + Quoted(jpeg)), "-\t3\n") << route;
+        EXPECT_EQ(Exif("-ColorSpaceData -ColorComponents", jpeg), "-\t3\n") << route;
       }
-      if (c.wide) {
+      if (c.judge == Judge::Samples16) {
         const std::string tiff = fixtures_.File("out.tif");
         ASSERT_EQ(engine_->SaveAsTIFF(tiff, vexiro::CompressionNone), vexiro::OK) << route;
         EXPECT_NE(Shell("tiffinfo " + Quoted(tiff) + " | grep 'Bits/Sample'").find("16"), std::string::npos) << route;
         EXPECT_EQ(Shell("compare -metric AE " + Quoted(path) + " " + Quoted(tiff) + " null: 2>&1"), "0") << route;
       }
-      engine_->CloseImage(id);
+      if (c.judge == Judge::Samples8)
+        EXPECT_EQ(Shell("compare -metric AE " + Quoted(path) + " " + Quoted(mine) + " null: 2>&1"), "0") << route;
+      if (c.judge == Judge::Libtiff8) {
+        const std::string libtiffs = fixtures_.File("tiff2rgba.tif");
+        Shell("tiff2rgba -n " + Quoted(path) + " " + Quoted(libtiffs));
+        EXPECT_EQ(Shell("compare -metric AE " + Quoted(libtiffs) + " " + Quoted(mine) + " null: 2>&1"), "0") << route;
+      }
+    });
+  }
+}
+
+// The pages of a document come as the files they were copied from, on both routes, whether the
+// document is read page by page from the file (read-only) or split into page files (editable).
+TEST_F(ColourDepthRoutes, DocumentPagesLoadAsTheirFilesDo) {
+  const FileCase pages[] = {{"grey16-alpha.tif", "", k64bppARGB, kGrey, Judge::Samples16},
+                            {"planar16.tif", "", k48bppRGB, kRgb, Judge::Samples16},
+                            {"rgba16-associated.tif", "", k64bppARGB, kRgb, Judge::Samples16}};
+  std::string files;
+  for (const FileCase& page : pages) files += Quoted(Make(page)) + " ";
+  const std::string document = fixtures_.File("document.tif");
+  Shell("tiffcp " + files + Quoted(document));
+  for (const bool readOnly : {true, false}) {
+    engine_->TiffOpenMultiPageAsReadOnly(readOnly);
+    OnBothRoutes(document, [&](const std::string& route, int32_t id) {
+      const std::string where = route + (readOnly ? ", read-only" : ", editable");
+      ASSERT_EQ(engine_->TiffGetPageCount(id), 3) << where;
+      for (int32_t page = 1; page <= 3; ++page) {
+        const FileCase& c = pages[page - 1];
+        ASSERT_EQ(engine_->TiffSelectPage(id, page), vexiro::OK) << where << ", page " << page;
+        EXPECT_EQ(engine_->GetPixelFormat(), c.pixelFormat) << where << ", page " << page;
+        // Page files keep the samples, not what the file's colour space was.
+        if (readOnly) EXPECT_EQ(engine_->GetImageColorSpace(), c.colourSpace) << where << ", page " << page;
+        const std::string tiff = fixtures_.File("page.tif");
+        ASSERT_EQ(engine_->SaveAsTIFF(tiff, vexiro::CompressionNone), vexiro::OK) << where;
+        EXPECT_EQ(Shell("compare -metric AE " + Quoted(fixtures_.File(c.name)) + " " + Quoted(tiff) + " null: 2>&1"), "0")
+            << where << ", page " << page;
+      }
+    });
+  }
+  engine_->TiffOpenMultiPageAsReadOnly(false);
+}
+
+// A profile goes only with samples of its colour space, on every saver: the grey profile of a grey
+// JPEG stays with its one grey component (and lcms2 can use it), a CMYK file's RGB profile goes
+// with its ink, and a profile added to pixels of another colour space is left out of the file.
+TEST_F(ColourDepthRoutes, ProfilesStayOnlyWithSamplesOfTheirColourSpace) {
+  const std::string grey = fixtures_.File("grey-sgray.jpg");
+  Run("convert photo.png -colorspace Gray -profile {grey} {}", grey);
+  ASSERT_EQ(Exif("-ColorSpaceData -ColorComponents", grey), "GRAY\t1\n");
+  OnBothRoutes(grey, [&](const std::string& route, int32_t) {
+    EXPECT_TRUE(engine_->ICCImageHasProfile()) << route;
+    for (const bool plugin : {true, false}) {
+      const std::string jpeg = fixtures_.File(plugin ? "plugin-saver.jpg" : "platform-saver.jpg");
+      engine_->DisableVximgplugCodecs(!plugin);
+      ASSERT_EQ(engine_->SaveAsJPEG(jpeg, 95), vexiro::OK) << route;
+      EXPECT_EQ(Exif("-ColorSpaceData -ColorComponents", jpeg), "GRAY\t1\n") << route << ", " << jpeg;
+      EXPECT_GE(Psnr(grey, jpeg, true), 40.0) << route << ", " << jpeg;
     }
+    const std::string tiff = fixtures_.File("grey.tif");
+    ASSERT_EQ(engine_->SaveAsTIFF(tiff), vexiro::OK) << route;
+    EXPECT_EQ(Exif("-ColorSpaceData -PhotometricInterpretation", tiff), "GRAY\tBlackIsZero\n") << route;
+    EXPECT_GE(Psnr(grey, tiff, true), 40.0) << route;
+  });
+
+  const FileCase cmyk{"cmyk-a98.jpg", "", k24bppRGB, kCmyk, Judge::Cmyk};
+  OnBothRoutes(Make(cmyk), [&](const std::string& route, int32_t) {
+    EXPECT_FALSE(engine_->ICCImageHasProfile()) << route;
+    const std::string tiff = fixtures_.File("cmyk.tif");
+    ASSERT_EQ(engine_->SaveAsTIFF(tiff), vexiro::OK) << route;
+    EXPECT_EQ(Shell("exiftool -ICC_Profile:all " + Quoted(tiff)), "") << route;
+  });
+
+  // Profiles added by hand to pixels of another colour space.
+  const struct {
+    const char* picture;
+    const char* profile;
+    const char* components;
+  } added[] = {{"photo.png", kGreyProfile, "3"}, {"grey.jpg", kSrgbProfile, "1"}};
+  Run("convert photo.png -colorspace Gray {}", fixtures_.File("grey.jpg"));
+  for (const auto& a : added) {
+    OnBothRoutes(fixtures_.File(a.picture), [&](const std::string& route, int32_t) {
+      ASSERT_EQ(engine_->ICCAddFromFile(a.profile), vexiro::OK) << route;
+      const std::string jpeg = fixtures_.File("added.jpg"), tiff = fixtures_.File("added.tif");
+      ASSERT_EQ(engine_->SaveAsJPEG(jpeg), vexiro::OK) << route;
+      ASSERT_EQ(engine_->SaveAsTIFF(tiff), vexiro::OK) << route;
+      EXPECT_EQ(Exif("-ColorSpaceData -ColorComponents", jpeg), std::string("-\t") + a.components + "\n") << route;
+      EXPECT_EQ(Exif("-ColorSpaceData", tiff), "-\n") << route;
+    });
+  }
+}
+
+// TIFF colour maps hold no alpha: a palette picture with transparent entries is written as RGBA,
+// the picture its 32bppARGB conversion gives.
+TEST_F(ColourDepthRoutes, SaveAsTiffKeepsAPalettesTransparency) {
+  const std::string png = Make({"palette-trns.png", "", k8bppIndexed, kRgb, Judge::Format});
+  OnBothRoutes(png, [&](const std::string& route, int32_t) {
+    ASSERT_EQ(engine_->GetPixelFormat(), k8bppIndexed) << route;
+    const std::string tiff = fixtures_.File("palette.tif"), converted = fixtures_.File("converted.tif");
+    ASSERT_EQ(engine_->SaveAsTIFF(tiff), vexiro::OK) << route;
+    EXPECT_EQ(Exif("-SamplesPerPixel -ExtraSamples", tiff), "4\tUnassociated Alpha\n") << route;
+    EXPECT_EQ(Shell("compare -metric AE " + Quoted(png) + " " + Quoted(tiff) + " null: 2>&1"), "0") << route;
+    ASSERT_EQ(engine_->ConvertTo32BppARGB(), vexiro::OK) << route;
+    ASSERT_EQ(engine_->SaveAsTIFF(converted), vexiro::OK) << route;
+    EXPECT_EQ(Shell("compare -metric AE " + Quoted(converted) + " " + Quoted(tiff) + " null: 2>&1"), "0") << route;
+  });
+}
+
+// The payload of a binary PNM file (P5 or P6 of 8-bit samples), after its header.
+std::string PnmPayload(const std::string& pnm) {
+  size_t at = 0;
+  for (int fields = 0; fields < 4 && at < pnm.size(); ++fields) {
+    while (at < pnm.size() && std::isspace(static_cast<unsigned char>(pnm[at]))) ++at;
+    while (at < pnm.size() && !std::isspace(static_cast<unsigned char>(pnm[at]))) ++at;
+  }
+  return at < pnm.size() ? pnm.substr(at + 1) : "";
+}
+
+// Both routes decode a JPEG as libjpeg-turbo does with its defaults: byte for byte what djpeg
+// gives, restart markers damaged as libjpeg recovers them included.
+TEST_F(ColourDepthRoutes, JpegPixelsAreDjpegsOnBothRoutes) {
+  ASSERT_FALSE(fixtures_.Draw("-size 203x121 -seed 5 plasma:fractal -blur 0x1", "plasma.ppm").empty());
+  // A restart marker made wrong in the file made with one every MCU row: out of sequence, gone.
+  constexpr const char* kDamage =
+      "/usr/bin/python3 -c \"import sys; d = bytearray(open('restart.jpg', 'rb').read()); s = d.index(b'\\xff\\xda'); "
+      "r = [i for i in range(s, len(d) - 1) if d[i] == 0xff and 0xd0 <= d[i + 1] <= 0xd7]; d[r[2] + 1] = 0xd6; "
+      "d[r[4]] = 0; open(sys.argv[1], 'wb').write(d)\" {}";
+  const std::pair<const char*, const char*> files[] = {
+      {"baseline.jpg", "cjpeg -quality 85 plasma.ppm > {}"},     {"progressive.jpg", "cjpeg -progressive plasma.ppm > {}"},
+      {"restart.jpg", "cjpeg -restart 1 plasma.ppm > {}"},       {"sampled-420.jpg", "cjpeg -sample 2x2 plasma.ppm > {}"},
+      {"sampled-422.jpg", "cjpeg -sample 2x1 plasma.ppm > {}"},  {"sampled-444.jpg", "cjpeg -sample 1x1 plasma.ppm > {}"},
+      {"grey.jpg", "cjpeg -grayscale plasma.ppm > {}"},          {"damaged-restarts.jpg", kDamage},
+  };
+  for (const auto& [name, make] : files) {
+    const std::string path = fixtures_.File(name);
+    Run(make, path);
+    const std::string djpegs = PnmPayload(Shell("djpeg -pnm " + Quoted(path) + " 2>/dev/null"));
+    ASSERT_FALSE(djpegs.empty()) << name;
+    const bool greyFile = std::string(name) == "grey.jpg";
+    OnBothRoutes(path, [&](const std::string& route, int32_t) {
+      const std::string bmp = fixtures_.File("decoded.bmp");
+      ASSERT_EQ(engine_->SaveAsBmp(bmp), vexiro::OK) << route;
+      const std::string ours = PnmPayload(Shell("convert " + Quoted(bmp) + (greyFile ? " pgm:-" : " ppm:-")));
+      EXPECT_TRUE(ours == djpegs) << route << ": the pixels are not djpeg's";
+    });
   }
 }
 

@@ -65,7 +65,7 @@ const DecodeCase kCases[] = {
     {"tiff-big-endian", false, "-endian MSB -compress LZW", "be.tif", PixelFormat24bppRGB, ImageFlagsColorSpaceRGB, 120, 60, 0},
     {"tiff-rgba", true, "-alpha on", "a.tif", PixelFormat32bppARGB, ImageFlagsHasAlpha, 120, 60, 0},
     {"tiff-cmyk", false, "-colorspace CMYK", "cmyk.tif", PixelFormat24bppRGB, ImageFlagsColorSpaceCMYK, 120, 60, 8},
-    {"tiff-tiled", false, "-define tiff:tile-geometry=16x16", "t.tif", PixelFormat32bppARGB, ImageFlagsColorSpaceRGB, 120, 60, 0},
+    {"tiff-tiled", false, "-define tiff:tile-geometry=16x16", "t.tif", PixelFormat24bppRGB, ImageFlagsColorSpaceRGB, 120, 60, 0},
     {"gif-transparent", true, "-channel A -threshold 50% +channel", "t.gif", PixelFormat8bppIndexed, ImageFlagsHasAlpha, 0, 0, 0},
     {"ico", true, "", "i.ico", PixelFormat32bppARGB, ImageFlagsHasAlpha, 0, 0, 0},
 };

@@ -429,8 +429,8 @@ TEST_F(CodecIcm, UnusableProfilesLeaveThePlainDecode) {
   } cases[] = {
       {"garbage", 3, IccChunks(garbage), true},
       {"truncated", 3, IccChunks(truncated), true},
-      {"grey profile on colour pixels", 3, IccChunks(grey), true},
-      {"colour profile on grey pixels", 1, IccChunks(wide), true},
+      {"grey profile on colour pixels", 3, IccChunks(grey), false},
+      {"colour profile on grey pixels", 1, IccChunks(wide), false},
       {"cmyk profile on colour pixels", 3, IccChunks(cmyk), false},
       {"a chunk missing", 3, {split[1]}, false},
       {"a chunk repeated", 3, {split[0], split[0], split[1]}, false},

@@ -25,6 +25,8 @@ using namespace vximgplug_test;
 namespace {
 
 constexpr int kFormatJpeg = 2, kFormatPsd = 20, kFormatTiff = 18;
+// FreeImage's JPEG_ACCURATE: libjpeg's accurate transform and smooth upsampling, its defaults.
+constexpr int kFreeImageJpegAccurate = 0x0002;
 constexpr int kLastModel = 11;  // FreeImage's raw EXIF block
 
 const std::string kHostileJpeg = std::string(VEXIRO_TEST_DATA_DIR) + "/plugins/hostile_exif_gps.jpg";
@@ -214,7 +216,7 @@ Picture ReferencePicture(int format, const std::string& path) {
   auto scanLine = lib.Get<const uint8_t*(void*, int)>("FreeImage_GetScanLine");
   auto profile = lib.Get<const int32_t*(void*)>("FreeImage_GetICCProfile");  // flags, then size
   if (!load || !unload || !palette || !scanLine || !profile || !query("FreeImage_GetBPP")) return p;
-  void* dib = load(format, path.c_str(), 0);
+  void* dib = load(format, path.c_str(), format == kFormatJpeg ? kFreeImageJpegAccurate : 0);
   if (!dib) return p;
   p.bpp = query("FreeImage_GetBPP")(dib);
   p.pitch = query("FreeImage_GetPitch")(dib);
@@ -263,8 +265,9 @@ std::string SrgbProfile(const TempFolder& folder) {
 }
 
 // JPEG rows, and the rows of plain TIFF pages, are decoded straight into the memory the host
-// keeps, past FreeImage's loader; the picture must be the one FreeImage decodes for every kind
-// of file, the ones the direct decode leaves to FreeImage and damaged ones included.
+// keeps, past FreeImage's loader; the picture must be the one FreeImage decodes (JPEG files with
+// libjpeg's defaults, as djpeg and the platform decode them) for every kind of file, the ones the
+// direct decode leaves to FreeImage and damaged ones included.
 TEST(Isolation, DirectlyDecodedRowsAreTheOnesFreeImageDecodes) {
   VX_REQUIRE_TOOL("convert");
   TempFolder folder;

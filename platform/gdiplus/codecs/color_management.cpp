@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gdiplus/codecs/frame_tools.h"
+#include "platform/gdiplus/pixel_channels.h"
 
 namespace vx::gdiplus::codecs {
 
@@ -206,6 +207,28 @@ void CmykToSrgb::ConvertRow(const uint8_t* cmyk, uint8_t* bgr, INT width) const 
   cmsDoTransform(transform_.get(), cmyk, bgr, static_cast<cmsUInt32Number>(width));
 }
 
+InkToRgb24::InkToRgb24(Bytes profile, int bitsPerSample, int channels, INT width)
+    : bitsPerSample_(bitsPerSample), channels_(channels) {
+  if (!profile.empty()) profile_.emplace(profile, false);
+  if (profile_ && !*profile_) profile_.reset();
+  if (bitsPerSample != 8 || channels != 4) narrowed_.resize(static_cast<size_t>(std::max<INT>(width, 0)) * 4);
+}
+
+void InkToRgb24::ConvertRow(const uint8_t* ink, uint8_t* bgr, INT width) {
+  if (!narrowed_.empty()) {
+    for (size_t x = 0; x < static_cast<size_t>(width); ++x)
+      for (size_t c = 0; c < 4; ++c) {
+        const size_t at = x * static_cast<size_t>(channels_) + c;
+        narrowed_[x * 4 + c] = bitsPerSample_ == 8 ? ink[at] : static_cast<uint8_t>(channels::Narrow(channels::Load16(ink + 2 * at)));
+      }
+    ink = narrowed_.data();
+  }
+  if (profile_)
+    profile_->ConvertRow(ink, bgr, width);
+  else
+    CmykRowToRgb24(ink, false, bgr, width);
+}
+
 bool IsUsableProfile(Bytes bytes) { return OpenProfile(bytes) != nullptr; }
 
 SrgbToRgbProfile::SrgbToRgbProfile(Bytes bytes) {
@@ -224,15 +247,39 @@ void SrgbToRgbProfile::ConvertRow(uint32_t* argb, size_t count) const {
   cmsDoTransform(transform_.get(), argb, argb, static_cast<cmsUInt32Number>(count));
 }
 
-bool IsCmykProfile(Bytes profile) {
+ProfileSpace ProfileSpaceOf(Bytes profile) {
   constexpr size_t kColourSpaceField = 16;
-  constexpr uint8_t kCmyk[] = {'C', 'M', 'Y', 'K'};
-  return profile.size() >= kProfileHeaderBytes && std::equal(std::begin(kCmyk), std::end(kCmyk), profile.begin() + kColourSpaceField);
+  if (profile.size() < kProfileHeaderBytes) return ProfileSpace::None;
+  const uint8_t* field = profile.data() + kColourSpaceField;
+  const uint32_t signature = uint32_t{field[0]} << 24 | uint32_t{field[1]} << 16 | uint32_t{field[2]} << 8 | field[3];
+  switch (signature) {
+    case cmsSigRgbData: return ProfileSpace::Rgb;
+    case cmsSigGrayData: return ProfileSpace::Grey;
+    case cmsSigCmykData: return ProfileSpace::Cmyk;
+    case cmsSigXYZData: case cmsSigLabData: case cmsSigLuvData: case cmsSigYCbCrData: case cmsSigYxyData:
+    case cmsSigHsvData: case cmsSigHlsData: case cmsSigCmyData: case cmsSig2colorData: case cmsSig3colorData:
+    case cmsSig4colorData: case cmsSig5colorData: case cmsSig6colorData: case cmsSig7colorData:
+    case cmsSig8colorData: case cmsSig9colorData: case cmsSig10colorData: case cmsSig11colorData:
+    case cmsSig12colorData: case cmsSig13colorData: case cmsSig14colorData: case cmsSig15colorData:
+      return ProfileSpace::Other;
+    default:
+      return ProfileSpace::None;
+  }
 }
 
-void ForgetCmykProfileItem(Frame& frame) {
-  std::erase_if(frame.properties, [](const PropertyRecord& r) {
-    return r.id == PropertyTagICCProfile && IsCmykProfile(Bytes(r.value.data(), r.value.size()));
+bool ProfileFitsSamples(Bytes profile, ProfileSpace samples) {
+  const ProfileSpace named = ProfileSpaceOf(profile);
+  return named == ProfileSpace::None || named == samples;
+}
+
+bool ProfileFitsDecodedPixels(Bytes profile, UINT imageFlags) {
+  if (imageFlags & ImageFlagsColorSpaceCMYK) return false;
+  return ProfileFitsSamples(profile, imageFlags & ImageFlagsColorSpaceGRAY ? ProfileSpace::Grey : ProfileSpace::Rgb);
+}
+
+void ForgetProfileItemUnlikePixels(Frame& frame) {
+  std::erase_if(frame.properties, [&frame](const PropertyRecord& r) {
+    return r.id == PropertyTagICCProfile && !ProfileFitsDecodedPixels(Bytes(r.value.data(), r.value.size()), frame.imageFlags);
   });
 }
 

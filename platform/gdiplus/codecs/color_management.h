@@ -5,6 +5,8 @@
 #pragma once
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/gdiplus/codecs/codec.h"
 #include "platform/gdiplus/codecs/decode_limits.h"
@@ -38,6 +40,22 @@ class CmykToSrgb {
   std::unique_ptr<void, TransformDeleter> transform_;
 };
 
+// Rows of ink (cyan, magenta, yellow, black, 0 for no ink; 8 or 16 bits each, the first four of
+// `channels` samples a pixel) into 24bppRGB (B, G, R): through a CMYK profile where there is a
+// usable one, by the complement rule otherwise, from 8-bit ink (16-bit ink narrowed first). Both
+// routes turn a file's ink into colour through it.
+class InkToRgb24 {
+ public:
+  InkToRgb24(Bytes profile, int bitsPerSample, int channels, INT width);
+  bool ThroughProfile() const { return profile_.has_value(); }
+  void ConvertRow(const uint8_t* ink, uint8_t* bgr, INT width);
+
+ private:
+  std::optional<CmykToSrgb> profile_;
+  int bitsPerSample_, channels_;
+  std::vector<uint8_t> narrowed_;  // for ink that is not 8-bit C, M, Y, K alone
+};
+
 // True when the bytes are a profile lcms2 can open that describes a device's pixels, within
 // the size bound.
 bool IsUsableProfile(Bytes profile);
@@ -56,12 +74,24 @@ class SrgbToRgbProfile {
   std::unique_ptr<void, TransformDeleter> transform_;
 };
 
-// True when the bytes are a profile of CMYK data (by its header, usable or not).
-bool IsCmykProfile(Bytes profile);
+// The colour space a profile's header names (usable or not): None for bytes too short to be a
+// profile or naming no colour space ICC knows, Other for one of those not listed.
+enum class ProfileSpace { None, Rgb, Grey, Cmyk, Other };
+ProfileSpace ProfileSpaceOf(Bytes profile);
 
-// No decoder hands out CMYK pixels: a CMYK profile among a frame's items would describe pixels
-// the frame does not hold (savers would write it beside RGB samples), so it goes.
-void ForgetCmykProfileItem(Frame& frame);
+// Whether the profile may stand beside samples of `samples`' space (Rgb for RGB samples and
+// palettes, Grey for grey samples): one whose header names another colour space describes other
+// pixels, and viewers would show these in the wrong colours through it. Bytes that name none are
+// left to their reader, as stored.
+bool ProfileFitsSamples(Bytes profile, ProfileSpace samples);
+
+// Whether a decoded frame's profile stays its profile item, by the colour-space flags the decoder
+// gave it: no profile describes the RGB a decoder made of CMYK samples (and no decoder hands out
+// CMYK pixels), and other frames hold the samples as stored, grey or RGB.
+bool ProfileFitsDecodedPixels(Bytes profile, UINT imageFlags);
+
+// The frame's profile item goes when it does not fit its pixels (ProfileFitsDecodedPixels).
+void ForgetProfileItemUnlikePixels(Frame& frame);
 
 // Adds the embedded profile to the frame's items as the ICC profile item (undefined bytes, kept
 // exactly), unless the frame already has one or the budget is spent.

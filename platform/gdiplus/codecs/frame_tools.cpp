@@ -91,11 +91,8 @@ bool HasAlphaEntries(const std::vector<ARGB>& palette) {
 }
 
 
-void GreyToRgb48(const uint16_t* grey, bool minIsWhite, uint16_t* rgb, INT width) {
-  for (INT x = 0; x < width; ++x, rgb += 3) {
-    const uint16_t v = minIsWhite ? static_cast<uint16_t>(0xFFFF - grey[x]) : grey[x];
-    rgb[0] = rgb[1] = rgb[2] = v;
-  }
+void GreyToRgb48(const uint16_t* grey, uint16_t* rgb, INT width) {
+  for (INT x = 0; x < width; ++x, rgb += 3) rgb[0] = rgb[1] = rgb[2] = grey[x];
 }
 
 void CmykRowToRgb24(const uint8_t* cmyk, bool inverted, uint8_t* bgr, INT width) {

@@ -19,6 +19,7 @@
 #include "jpeg_file_markers.h"
 #include "jpeg_row_decoder.h"
 #include "tiff_file_tags.h"
+#include "tiff_page_view.h"
 #include "tiff_row_decoder.h"
 #include "../vximgplug.h"
 #include "platform/input_limits.h"
@@ -75,15 +76,6 @@ bool TrustsLengthBlindly(FREE_IMAGE_FORMAT fif) {
   }
 }
 
-// The colour space the file stores its samples in, which FreeImage's bitmap no longer tells (a
-// YCbCr JPEG and an RGB one both give RGB pixels), as the custom tag the host reads.
-void TakeStoredColourSpace(FIBITMAP* dib, vx::gdiplus::codecs::StoredColourSpace space) {
-  const std::string_view name = vx::gdiplus::codecs::StoredColourSpaceName(space);
-  if (name.empty()) return;
-  const std::string value(name);
-  FreeImage_SetMetadataKeyValue(FIMD_CUSTOM, dib, VXIMGPLUG_STORED_COLOR_SPACE_KEY, value.c_str());
-}
-
 // Tags FreeImage leaves out or garbles, read again from the file.
 void TakeTagsPastFreeImage(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, const std::string& path) {
   if (!dib) return;
@@ -97,6 +89,12 @@ void TakeTagsPastFreeImage(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, const std::stri
   }
 }
 
+// JPEG files FreeImage decodes itself (those the direct decode leaves) are decoded with libjpeg's
+// defaults too, as djpeg and the platform decode them, unless the caller asks for the fast decode.
+int32_t DecodeFlags(FREE_IMAGE_FORMAT fif, int32_t flags) {
+  return fif == FIF_JPEG && (flags & JPEG_FAST) == 0 ? flags | JPEG_ACCURATE : flags;
+}
+
 FIBITMAP* DecodeInHelper(FREE_IMAGE_FORMAT fif, const std::string& path, int32_t flags) {
   t_readFoundNothing = false;
   t_readsAtEnd = 0;
@@ -106,7 +104,7 @@ FIBITMAP* DecodeInHelper(FREE_IMAGE_FORMAT fif, const std::string& path, int32_t
   if (!file) return nullptr;
   FreeImageIO io = *StdioCallbacks();
   io.read_proc = ReadOrGiveUp;
-  FIBITMAP* dib = FreeImage_LoadFromHandle(fif, &io, file, flags);
+  FIBITMAP* dib = FreeImage_LoadFromHandle(fif, &io, file, DecodeFlags(fif, flags));
   std::fclose(file);
   if (dib && t_readFoundNothing && TrustsLengthBlindly(fif)) {
     FreeImage_Unload(dib);
@@ -116,30 +114,47 @@ FIBITMAP* DecodeInHelper(FREE_IMAGE_FORMAT fif, const std::string& path, int32_t
   return dib;
 }
 
-using RowDecoder = DirectRows (*)(const std::string& path, uint32_t width, uint32_t height, uint32_t bitsPerPixel,
-                                  RowStream& rows);
-
-// In the helper: a file loaded with the default flags is described by FreeImage (size,
-// depth, resolution, profile and tags, as its full load reads them) and its rows are decoded
-// straight into the stream to the host by `rows`.
-DirectDecode DecodedDirectly(FREE_IMAGE_FORMAT fif, const std::string& path, int32_t flags, RowDecoder rows) {
-  if (!ClaimedSizeAcceptable(fif, path)) return {};
+// In the helper: the picture as FreeImage describes it without pixels (size, depth, resolution,
+// profile and tags, as its full load reads them), with the tags it misses; nullptr when it
+// cannot, or the size is refused.
+FIBITMAP* DescribedByFreeImage(FREE_IMAGE_FORMAT fif, const std::string& path, int32_t flags) {
+  if (!ClaimedSizeAcceptable(fif, path)) return nullptr;
   FIBITMAP* header = FreeImage_Load(fif, path.c_str(), flags | FIF_LOAD_NOPIXELS);
-  if (!header) return {};
+  if (!header) return nullptr;
   if (!DimensionsAcceptable(FreeImage_GetWidth(header), FreeImage_GetHeight(header))) {
     FreeImage_Unload(header);
-    return {};
+    return nullptr;
   }
   TakeTagsPastFreeImage(fif, header, path);
-  const uint32_t width = FreeImage_GetWidth(header), height = FreeImage_GetHeight(header);
-  const uint32_t bpp = FreeImage_GetBPP(header);
-  return {header, [path, width, height, bpp, rows](RowStream& stream) { return rows(path, width, height, bpp, stream); }};
+  return header;
 }
 
-// The default flags, or only those that keep CMYK samples as the file holds them.
-RowDecoder DirectRowDecoder(FREE_IMAGE_FORMAT fif, int32_t flags) {
-  if (fif == FIF_JPEG && (flags & ~JPEG_CMYK) == 0) return DecodeJpegRows;
-  if (fif == FIF_TIFF && (flags & ~TIFF_CMYK) == 0) return DecodeTiffRows;
+// In the helper: a JPEG file loaded with the default flags (or only those that keep CMYK samples
+// as the file holds them) is described by FreeImage and its rows decoded straight into the stream
+// to the host.
+DirectDecode JpegDecodedDirectly(const std::string& path, int32_t flags) {
+  FIBITMAP* header = DescribedByFreeImage(FIF_JPEG, path, flags);
+  if (!header) return {};
+  const uint32_t width = FreeImage_GetWidth(header), height = FreeImage_GetHeight(header);
+  const uint32_t bpp = FreeImage_GetBPP(header);
+  return {header, [path, width, height, bpp](RowStream& stream) { return DecodeJpegRows(path, width, height, bpp, stream); }};
+}
+
+// In the helper: a TIFF page of plain samples is decoded by the reader the platform shares; the
+// description FreeImage gives it (where it can read the page at all) is kept, with the tags it
+// misses read from the file.
+DirectDecode TiffDecodedDirectly(const std::string& path, int32_t flags) {
+  if (!ClaimedSizeAcceptable(FIF_TIFF, path)) return {};
+  DirectDecode direct = DecodeTiffSamplesDirectly(OpenTiffPage(path, 0), (flags & TIFF_CMYK) != 0, [&] {
+    return FreeImage_Load(FIF_TIFF, path.c_str(), flags | FIF_LOAD_NOPIXELS);
+  });
+  TakeTagsPastFreeImage(FIF_TIFF, direct.header, path);
+  return direct;
+}
+
+std::function<DirectDecode()> DirectDecoder(FREE_IMAGE_FORMAT fif, const std::string& path, int32_t flags) {
+  if (fif == FIF_JPEG && (flags & ~JPEG_CMYK) == 0) return [&path, flags] { return JpegDecodedDirectly(path, flags); };
+  if (fif == FIF_TIFF && (flags & ~TIFF_CMYK) == 0) return [&path, flags] { return TiffDecodedDirectly(path, flags); };
   return nullptr;
 }
 
@@ -164,12 +179,18 @@ FIBITMAP* DecodeG3Bytes(std::vector<uint8_t> bytes) { return DecodeRawG3(bytes);
 
 }  // namespace
 
+void TakeStoredColourSpace(FIBITMAP* dib, vx::gdiplus::codecs::StoredColourSpace space) {
+  const std::string_view name = vx::gdiplus::codecs::StoredColourSpaceName(space);
+  if (!dib || name.empty()) return;
+  const std::string value(name);
+  FreeImage_SetMetadataKeyValue(FIMD_CUSTOM, dib, VXIMGPLUG_STORED_COLOR_SPACE_KEY, value.c_str());
+}
+
 bool ServeFileLoad(const HelperRequest& request, const std::string& path, int reply) {
   const FREE_IMAGE_FORMAT fif = ToFreeImageFormat(request.format);
   if (fif == FIF_UNKNOWN) return false;
-  std::function<DirectDecode()> direct;
-  if (const RowDecoder rows = DirectRowDecoder(fif, request.flags)) direct = [&, rows] { return DecodedDirectly(fif, path, request.flags, rows); };
-  return SendDecoded(reply, [&] { return DecodeInHelper(fif, path, request.flags); }, direct);
+  return SendDecoded(reply, [&] { return DecodeInHelper(fif, path, request.flags); },
+                     DirectDecoder(fif, path, request.flags));
 }
 
 bool BitmapSizeAcceptable(FIBITMAP* dib) {

@@ -1,7 +1,7 @@
-// The rows of a JPEG file decoded straight into the stream to the host, exactly as FreeImage's
-// loader decodes them with its default flags (the fast integer transform, no smoothing of
-// subsampled chroma, blue first), so that the picture needs neither FreeImage's cleared bitmap
-// nor a copy out of it. Plain colour and greyscale files take this route, and CMYK and YCCK files
+// The rows of a JPEG file decoded straight into the stream to the host with libjpeg's own defaults
+// (the accurate integer transform, smooth upsampling of subsampled chroma), so that the pixels
+// are those the platform's decoder and djpeg give for the same file, blue first as FreeImage keeps
+// them; the picture needs neither FreeImage's cleared bitmap nor a copy out of it. Plain colour and greyscale files take this route, and CMYK and YCCK files
 // loaded with their ink kept (as CMYK samples, 0 for no ink, whether or not the file stores them
 // complemented).
 #pragma once

@@ -62,15 +62,19 @@ int CountWarning(TIFF*, void*, const char*, const char*, va_list) {
 
 }  // namespace
 
-TiffPtr OpenMemoryTiff(MemoryTiffBuffer& buffer, const char* mode) {
+TiffPtr OpenQuietTiff(const char* name, const char* mode, thandle_t handle, TIFFReadWriteProc read,
+                      TIFFReadWriteProc write, TIFFSeekProc seek, TIFFCloseProc close, TIFFSizeProc size) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (!options) return nullptr;
   TIFFOpenOptionsSetErrorHandlerExtR(options, CountError, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options, CountWarning, nullptr);
-  TIFF* tiff = TIFFClientOpenExt("memory", mode, &buffer, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
-                                 MapProc, UnmapProc, options);
+  TIFF* tiff = TIFFClientOpenExt(name, mode, handle, read, write, seek, close, size, MapProc, UnmapProc, options);
   TIFFOpenOptionsFree(options);
   return TiffPtr(tiff);
+}
+
+TiffPtr OpenMemoryTiff(MemoryTiffBuffer& buffer, const char* mode) {
+  return OpenQuietTiff("memory", mode, &buffer, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc);
 }
 
 TiffDiagnostics::TiffDiagnostics() { Reset(); }

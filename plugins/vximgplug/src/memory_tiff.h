@@ -1,4 +1,5 @@
-// libtiff over a block of memory, for codecs that borrow libtiff's fax coders.
+// libtiff over a block of memory, for codecs that borrow libtiff's fax coders, or over any
+// procedures of the caller's, its messages kept from the process's handlers.
 #pragma once
 #include <tiffio.h>
 
@@ -21,6 +22,11 @@ struct MemoryTiffBuffer {
 
 // mode "r" reads buffer.bytes, "w" writes into it.
 TiffPtr OpenMemoryTiff(MemoryTiffBuffer& buffer, const char* mode);
+
+// libtiff over the caller's procedures, its errors and warnings counted as a memory TIFF's are
+// (never reaching the process's handlers, which belong to the host).
+TiffPtr OpenQuietTiff(const char* name, const char* mode, thandle_t handle, TIFFReadWriteProc read,
+                      TIFFReadWriteProc write, TIFFSeekProc seek, TIFFCloseProc close, TIFFSizeProc size);
 
 // Counts the errors and warnings of memory TIFFs on this thread (they never reach stderr).
 class TiffDiagnostics {

@@ -1,5 +1,6 @@
-// One page of a TIFF file decoded on its own: FreeImage reads the file through a view whose
-// header names that page's directory as the first, so it decodes the page without walking the
+// One page of a TIFF file decoded on its own: a page of plain samples through the reader the
+// platform shares, any other by FreeImage, which reads the file through a view whose header names
+// that page's directory as the first, so it decodes (or describes) the page without walking the
 // directories before it (its own page access walks them all for every page).
 #pragma once
 #include <FreeImage.h>
@@ -7,10 +8,17 @@
 #include <cstdint>
 #include <string>
 
+#include "memory_tiff.h"
+
 namespace vximgplug {
 
 // The page whose directory starts at `directoryOffset` in the TIFF file at `path`; nullptr when
 // it cannot be decoded.
 FIBITMAP* LoadTiffPage(const std::string& path, uint64_t directoryOffset, int flags);
+
+// libtiff reading the file through a view whose first directory is the one at `directoryOffset`
+// (0: the file's first), its messages kept from the process's handlers; nullptr when the file
+// cannot be opened as a TIFF file.
+TiffPtr OpenTiffPage(const std::string& path, uint64_t directoryOffset);
 
 }  // namespace vximgplug

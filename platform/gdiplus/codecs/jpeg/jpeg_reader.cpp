@@ -2,8 +2,9 @@
 // 24bppRGB, CMYK and YCCK images 24bppRGB with the CMYK colour-space flag. The EXIF block (APP1)
 // becomes property items; the resolution comes from JFIF, else from EXIF. CMYK samples become
 // sRGB through the embedded ICC profile (APP2) where there is one, the complement rule
-// otherwise, and a CMYK profile never stays with the RGB pixels; an RGB or grey profile becomes
-// the profile item and, when colour management is asked for, converts the pixels to sRGB.
+// otherwise, and no profile stays with the RGB made of them; a profile of the pixels' own colour
+// space (RGB, or grey for a grey file) becomes the profile item and, when colour management is
+// asked for, converts the pixels to sRGB.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -250,7 +251,7 @@ Status DecodeJpeg(Bytes data, DecodedImage& out, const DecodeOptions& options) {
   frame.properties = std::move(decode->properties);
   if (options.applyEmbeddedProfile && !decode->cmykProfile) ConvertFrameToSrgb(frame, decode->profile);
   AddProfileItem(frame, decode->profile, decode->budget);
-  ForgetCmykProfileItem(frame);
+  ForgetProfileItemUnlikePixels(frame);
   out.frames.clear();
   out.frames.push_back(std::move(frame));
   out.rawFormat = ImageFormatJPEG;

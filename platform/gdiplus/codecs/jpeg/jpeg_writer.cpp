@@ -1,6 +1,7 @@
-// JPEG files through libjpeg: every frame is written as 8-bit YCbCr at the requested quality
-// (75 by default), with a JFIF resolution in dots per inch and the frame's writable property
-// items in an EXIF block; the ICC profile item goes into APP2 segments, where readers look for it.
+// JPEG files through libjpeg: a grey frame is written as one 8-bit grey component, every other as
+// 8-bit YCbCr, at the requested quality (75 by default), with a JFIF resolution in dots per inch
+// and the frame's writable property items in an EXIF block; the ICC profile item goes into APP2
+// segments, where readers look for it, when it is of the written components' colour space.
 // A transformation asked for turns the coded blocks afterwards, without decoding them again.
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "platform/gdiplus/codecs/codec.h"
+#include "platform/gdiplus/codecs/color_management.h"
 #include "platform/gdiplus/codecs/exif/ifd_properties.h"
 #include "platform/gdiplus/codecs/exif/ifd_writer.h"
 #include "platform/gdiplus/codecs/frame_tools.h"
@@ -29,12 +31,27 @@ constexpr int kDefaultQuality = 75;
 constexpr size_t kMaxMarkerPayload = 65533;
 constexpr size_t kOutputBlock = size_t{1} << 16;
 
+// Grey pictures (indices under grey entries only, or 16-bit grey) are written as one grey
+// component, as they are stored; every other picture as colour.
+bool WritesGrey(const Frame& f) {
+  if (f.format == PixelFormat16bppGrayScale) return true;
+  if (!IsIndexedPixelFormat(f.format) || f.palette.empty()) return false;
+  return std::all_of(f.palette.begin(), f.palette.end(), [](ARGB c) {
+    return ((c >> 16) & 0xff) == ((c >> 8) & 0xff) && ((c >> 8) & 0xff) == (c & 0xff);
+  });
+}
+
 struct JpegEncode {
-  JpegEncode(const Frame& source, ByteSink& sink) : frame(source), rows(source, PixelFormat24bppRGB), sink(sink) {
+  JpegEncode(const Frame& source, ByteSink& sink)
+      : frame(source),
+        grey(WritesGrey(source)),
+        rows(source, grey ? PixelFormat8bppIndexed : PixelFormat24bppRGB, grey ? GreyPalette(256) : std::vector<ARGB>{}),
+        sink(sink) {
     buffer.resize(kOutputBlock);
   }
   const Frame& frame;
-  RowSource rows;  // the frame as 24bppRGB
+  bool grey;
+  RowSource rows;  // the frame as 8-bit grey or 24bppRGB
   ByteSink& sink;
   std::vector<uint8_t> exif;
   std::vector<std::vector<uint8_t>> photoshop;  // the APP13 segments, or none
@@ -83,8 +100,8 @@ void RunEncode(j_compress_ptr cinfo, int quality, JpegEncode& e) {
   const Frame& f = e.frame;
   cinfo->image_width = static_cast<JDIMENSION>(f.width);
   cinfo->image_height = static_cast<JDIMENSION>(f.height);
-  cinfo->input_components = 3;
-  cinfo->in_color_space = JCS_EXT_BGR;
+  cinfo->input_components = e.grey ? 1 : 3;
+  cinfo->in_color_space = e.grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
   jpeg_set_defaults(cinfo);
   jpeg_set_quality(cinfo, quality, TRUE);
   cinfo->write_JFIF_header = TRUE;
@@ -155,7 +172,10 @@ Status EncodeUpright(const Frame& source, const EncodeOptions& options, ByteSink
     e->xmp = XmpSegmentOfItems(source.properties);
     const auto profile = std::find_if(source.properties.begin(), source.properties.end(),
                                       [](const PropertyRecord& r) { return r.id == PropertyTagICCProfile; });
-    if (profile != source.properties.end()) e->iccChunks = SplitIccProfile(profile->value);
+    // A profile of another colour space than the written components stays behind.
+    if (profile != source.properties.end() &&
+        ProfileFitsSamples(profile->value, e->grey ? ProfileSpace::Grey : ProfileSpace::Rgb))
+      e->iccChunks = SplitIccProfile(profile->value);
   } catch (const std::bad_alloc&) {
     return OutOfMemory;
   }

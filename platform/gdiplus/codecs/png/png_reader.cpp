@@ -178,6 +178,7 @@ Status DecodePng(Bytes data, DecodedImage& out, const DecodeOptions& options) {
   if (decode->status != Ok) return decode->status;
   if (options.applyEmbeddedProfile) ConvertFrameToSrgb(decode->frame, decode->profile);
   AddProfileItem(decode->frame, decode->profile, decode->budget);
+  ForgetProfileItemUnlikePixels(decode->frame);
   out.frames.clear();
   out.frames.push_back(std::move(decode->frame));
   out.rawFormat = ImageFormatPNG;

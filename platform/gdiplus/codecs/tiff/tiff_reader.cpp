@@ -1,11 +1,14 @@
-// TIFF files through libtiff: every directory is one page. Common layouts are read row by row
-// into the matching platform format (bilevel, grey and palette pages stay indexed; RGB, RGBA and
-// 16-bit RGB pages keep their depth; CMYK pages become 24bppRGB with the CMYK flag); any other
-// layout (tiles, separate planes, YCbCr, odd depths) goes through libtiff's RGBA reader. The
-// tags of each page become its property items. CMYK samples become sRGB through the page's
-// own profile where it has one, and a CMYK profile never stays with the RGB page; when colour
-// management is asked for, an RGB or grey page with an embedded profile is converted to sRGB
-// through it. The colour-space flags say what the page stores, whatever it became.
+// TIFF files through libtiff: every directory is one page. Bilevel, 4- and 8-bit grey and palette
+// pages stay indexed; every page of plain samples (8 to 16 bits or floats; grey, RGB or CMYK, with
+// or without alpha; in strips or tiles, interleaved or in planes) is read through the reader the
+// format plug-in shares, into the platform format that holds its samples (grey and RGB of 16 bits
+// as 48/64-bit pixels, alpha straight, CMYK as 24bppRGB with the CMYK flag); any other layout
+// (YCbCr without JPEG, depths below 8, CIE L*a*b* ...) goes through libtiff's RGBA reader. The tags
+// of each page become its property items. CMYK samples become sRGB through the page's own profile
+// where it has one, and no profile stays with the RGB made of them, nor one of another colour
+// space than a page's grey or RGB samples; when colour management is asked for, an RGB or grey
+// page with an embedded profile is converted to sRGB through it. The colour-space flags say what
+// the page stores, whatever it became.
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "platform/gdiplus/codecs/stored_colour_space.h"
 #include "platform/gdiplus/codecs/tiff/tiff_directory_census.h"
 #include "platform/gdiplus/codecs/tiff/tiff_memory_io.h"
+#include "platform/gdiplus/codecs/tiff/tiff_page_samples.h"
 #include "platform/gdiplus/pixel_channels.h"
 
 namespace vx::gdiplus::codecs {
@@ -28,10 +32,7 @@ constexpr tdir_t kMaxPages = limits::kMaxDocumentPages;
 
 struct PageLayout {
   uint32_t width = 0, height = 0;
-  uint16_t samples = 1, bits = 1, photometric = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG;
-  uint16_t sampleFormat = SAMPLEFORMAT_UINT, inkSet = INKSET_CMYK, extraCount = 0;
-  uint16_t alphaKind = EXTRASAMPLE_UNSPECIFIED;
-  bool tiled = false;
+  uint16_t bits = 1, photometric = PHOTOMETRIC_MINISBLACK;
   StoredColourSpace stored = StoredColourSpace::Unknown;  // before libtiff is asked to convert
 };
 
@@ -39,60 +40,17 @@ PageLayout ReadLayout(TIFF* tif) {
   PageLayout l;
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &l.width);
   TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &l.height);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l.samples);
   TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l.bits);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &l.planar);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &l.sampleFormat);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &l.inkSet);
+  uint16_t samples = 1, inkSet = INKSET_CMYK;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkSet);
   if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric))
-    l.photometric = l.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
-  uint16_t* kinds = nullptr;
-  if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &l.extraCount, &kinds) && l.extraCount > 0 && kinds) l.alphaKind = kinds[0];
-  l.tiled = TIFFIsTiled(tif) != 0;
-  l.stored = TiffStoredColourSpace(l.photometric, l.inkSet);
-  uint16_t compression = COMPRESSION_NONE;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-  if (compression == COMPRESSION_JPEG && l.photometric == PHOTOMETRIC_YCBCR) {
-    TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-    l.photometric = PHOTOMETRIC_RGB;
-  }
+    l.photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
+  l.stored = TiffStoredColourSpace(l.photometric, inkSet);
   return l;
 }
 
-// How a page's rows are turned into platform rows.
-enum class RowKind { Copy, SwapRgb8, SwapRgb16, Grey16, Cmyk, None };
-
-struct Plan {
-  PixelFormat format = PixelFormatUndefined;
-  RowKind rows = RowKind::None;
-};
-
-Plan PlanFor(const PageLayout& l) {
-  Plan p;
-  const bool simple = !l.tiled && (l.planar == PLANARCONFIG_CONTIG || l.samples == 1) && l.sampleFormat == SAMPLEFORMAT_UINT;
-  if (!simple) return p;
-  const bool grey = l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE;
-  if ((grey || l.photometric == PHOTOMETRIC_PALETTE) && l.samples == 1 && (l.bits == 1 || l.bits == 4 || l.bits == 8)) {
-    p.format = l.bits == 1 ? PixelFormat1bppIndexed : l.bits == 4 ? PixelFormat4bppIndexed : PixelFormat8bppIndexed;
-    p.rows = RowKind::Copy;
-  } else if (grey && l.samples == 1 && l.bits == 16) {
-    p.format = PixelFormat48bppRGB;
-    p.rows = RowKind::Grey16;
-  } else if (l.photometric == PHOTOMETRIC_RGB && (l.samples == 3 || l.samples == 4) && (l.bits == 8 || l.bits == 16)) {
-    const bool alpha = l.samples == 4;
-    const bool premultiplied = l.alphaKind == EXTRASAMPLE_ASSOCALPHA;
-    if (l.bits == 8)
-      p.format = !alpha ? PixelFormat24bppRGB : premultiplied ? PixelFormat32bppPARGB : PixelFormat32bppARGB;
-    else
-      p.format = !alpha ? PixelFormat48bppRGB : premultiplied ? PixelFormat64bppPARGB : PixelFormat64bppARGB;
-    p.rows = l.bits == 8 ? RowKind::SwapRgb8 : RowKind::SwapRgb16;
-  } else if (l.photometric == PHOTOMETRIC_SEPARATED && l.inkSet == INKSET_CMYK && l.samples == 4 && l.bits == 8) {
-    p.format = PixelFormat24bppRGB;
-    p.rows = RowKind::Cmyk;
-  }
-  return p;
-}
-
+// The colour table of an indexed page: its colour map, or a grey ramp (reversed for white-is-zero).
 std::vector<ARGB> PalettePage(TIFF* tif, const PageLayout& l) {
   const size_t count = size_t{1} << l.bits;
   if (l.photometric == PHOTOMETRIC_PALETTE) {
@@ -115,42 +73,64 @@ Bytes IccProfileOf(TIFF* tif) {
   return Bytes(static_cast<const uint8_t*>(profile), length);
 }
 
-Status ReadRows(TIFF* tif, const PageLayout& l, const Plan& plan, const CmykToSrgb* cmykProfile, Frame& frame) {
+Status ReadIndexedPage(TIFF* tif, const PageLayout& l, DecodeBudget& budget, Frame& frame) {
+  const PixelFormat format = l.bits == 1 ? PixelFormat1bppIndexed : l.bits == 4 ? PixelFormat4bppIndexed : PixelFormat8bppIndexed;
+  if (Status s = NewFrame(budget, l.width, l.height, format, frame); s != Ok) return s;
+  SetPalette(frame, PalettePage(tif, l));
   const tmsize_t lineSize = TIFFScanlineSize(tif);
-  if (lineSize <= 0) return GenericError;
+  const size_t rowBytes = (static_cast<size_t>(frame.width) * GetPixelFormatSize(format) + 7) / 8;
+  if (lineSize <= 0 || static_cast<size_t>(lineSize) < rowBytes) return GenericError;
   std::vector<uint8_t> line(static_cast<size_t>(lineSize));
-  const size_t rowBytes = (static_cast<size_t>(frame.width) * GetPixelFormatSize(frame.format) + 7) / 8;
   for (INT y = 0; y < frame.height; ++y) {
     if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(y), 0) < 0) return GenericError;
-    uint8_t* row = RowOf(frame, y);
-    switch (plan.rows) {
-      case RowKind::Copy:
-      case RowKind::SwapRgb8:
-      case RowKind::SwapRgb16:
-        if (line.size() < rowBytes) return GenericError;
-        std::copy_n(line.data(), rowBytes, row);
-        if (plan.rows == RowKind::SwapRgb8) SwapRedBlue(row, frame.width, l.samples);
-        if (plan.rows == RowKind::SwapRgb16) {
-          SwapRedBlue(reinterpret_cast<uint16_t*>(row), frame.width, l.samples);
-        }
-        break;
-      case RowKind::Grey16:
-        if (line.size() < static_cast<size_t>(frame.width) * 2) return GenericError;
-        GreyToRgb48(reinterpret_cast<const uint16_t*>(line.data()), l.photometric == PHOTOMETRIC_MINISWHITE,
-                    reinterpret_cast<uint16_t*>(row), frame.width);
-        break;
-      case RowKind::Cmyk:
-        if (line.size() < static_cast<size_t>(frame.width) * 4) return GenericError;
-        if (cmykProfile)
-          cmykProfile->ConvertRow(line.data(), row, frame.width);
-        else
-          CmykRowToRgb24(line.data(), false, row, frame.width);
-        break;
-      case RowKind::None:
-        return GenericError;
-    }
+    std::copy_n(line.data(), rowBytes, RowOf(frame, y));
   }
+  frame.imageFlags = 0;
   return Ok;
+}
+
+// The platform format that holds a page of plain samples as they are (ink becomes 24-bit RGB).
+PixelFormat FormatHolding(const tiff::SampleLayout& s) {
+  if (s.colour == tiff::SampleColour::Cmyk) return PixelFormat24bppRGB;
+  if (s.depth == 16) return s.alpha ? PixelFormat64bppARGB : PixelFormat48bppRGB;
+  if (s.alpha) return PixelFormat32bppARGB;
+  return s.colour == tiff::SampleColour::Grey ? PixelFormat8bppIndexed : PixelFormat24bppRGB;
+}
+
+// Plain samples into a row of FormatHolding's format: colour blue first, grey in every channel.
+void PutSamples(const tiff::SampleLayout& s, const uint8_t* samples, uint8_t* row, INT width) {
+  const auto w = static_cast<uint32_t>(width);
+  if (s.colour == tiff::SampleColour::Grey && s.depth == 8 && !s.alpha)
+    std::copy_n(samples, w, row);
+  else if (s.colour == tiff::SampleColour::Grey && s.depth == 8)
+    tiff::SpreadGrey(samples, true, row, w);
+  else if (s.colour == tiff::SampleColour::Grey)
+    tiff::SpreadGrey(reinterpret_cast<const uint16_t*>(samples), s.alpha, reinterpret_cast<uint16_t*>(row), w);
+  else if (s.depth == 8)
+    tiff::CopySwappingRedBlue(samples, row, w, s.Channels());
+  else
+    tiff::CopySwappingRedBlue(reinterpret_cast<const uint16_t*>(samples), reinterpret_cast<uint16_t*>(row), w, s.Channels());
+}
+
+Status ReadSamplePage(TIFF* tif, const PageLayout& l, const tiff::SampleLayout& s, Bytes profile, DecodeBudget& budget,
+                      Frame& frame, bool& profileApplied) {
+  const PixelFormat format = FormatHolding(s);
+  if (Status st = NewFrame(budget, l.width, l.height, format, frame); st != Ok) return st;
+  if (format == PixelFormat8bppIndexed) SetPalette(frame, GreyPalette(256));
+  // Ink becomes sRGB as the plug-in's route turns the same samples (alpha left out).
+  std::optional<InkToRgb24> ink;
+  if (s.colour == tiff::SampleColour::Cmyk) ink.emplace(profile, s.depth, s.Channels(), frame.width);
+  profileApplied = ink && ink->ThroughProfile();
+  const bool read = tiff::ReadPageSamples(tif, s, [&](uint32_t y, const uint8_t* samples) {
+    uint8_t* row = RowOf(frame, static_cast<INT>(y));
+    if (ink)
+      ink->ConvertRow(samples, row, frame.width);
+    else
+      PutSamples(s, samples, row, frame.width);
+    return true;
+  });
+  frame.imageFlags = IsAlphaPixelFormat(format) ? ImageFlagsHasAlpha : 0;
+  return read ? Ok : GenericError;
 }
 
 Status ReadThroughRgba(TIFF* tif, const PageLayout& l, DecodeBudget& budget, Frame& frame) {
@@ -185,29 +165,23 @@ void ReadResolution(TIFF* tif, Frame& frame) {
 Status ReadPage(TIFF* tif, const TiffLayout& file, const DecodeOptions& options, DecodeBudget& budget, Frame& frame) {
   const PageLayout l = ReadLayout(tif);
   if (Status s = CheckFrameSize(l.width, l.height); s != Ok) return s;
-  const Plan plan = PlanFor(l);
   const Bytes profile = IccProfileOf(tif);
   bool profileApplied = false;
-  if (plan.rows == RowKind::None) {
-    if (Status s = ReadThroughRgba(tif, l, budget, frame); s != Ok) return s;
-  } else {
-    if (Status s = NewFrame(budget, l.width, l.height, plan.format, frame); s != Ok) return s;
-    if (IsIndexedPixelFormat(plan.format)) SetPalette(frame, PalettePage(tif, l));
-    // CMYK samples always go through their own profile where they have one: the complement
-    // rule is only the fallback of files that say nothing about their inks.
-    std::optional<CmykToSrgb> cmykProfile;
-    if (plan.rows == RowKind::Cmyk && !profile.empty()) cmykProfile.emplace(profile, false);
-    profileApplied = cmykProfile && *cmykProfile;
-    if (Status s = ReadRows(tif, l, plan, profileApplied ? &*cmykProfile : nullptr, frame); s != Ok) return s;
-    frame.imageFlags = IsAlphaPixelFormat(plan.format) ? ImageFlagsHasAlpha : 0;
-  }
+  Status read = Ok;
+  if (tiff::StaysIndexed(tif))
+    read = ReadIndexedPage(tif, l, budget, frame);
+  else if (const std::optional<tiff::SampleLayout> samples = tiff::PlanPageSamples(tif))
+    read = ReadSamplePage(tif, l, *samples, profile, budget, frame, profileApplied);
+  else
+    read = ReadThroughRgba(tif, l, budget, frame);
+  if (read != Ok) return read;
   frame.imageFlags |= ImageFlagsOf(l.stored) | ImageFlagsHasRealPixelSize;
   if (options.applyEmbeddedProfile && !profileApplied) ConvertFrameToSrgb(frame, profile);
   ReadResolution(tif, frame);
   if (const uint64_t offset = TIFFCurrentDirOffset(tif); offset <= 0xFFFFFFFFull && file.data.size())
     ReadIfdProperties(file, static_cast<uint32_t>(offset), budget, frame.properties);
   AddProfileItem(frame, profile, budget);  // BigTIFF pages, whose directories are not read as items
-  ForgetCmykProfileItem(frame);
+  ForgetProfileItemUnlikePixels(frame);
   return Ok;
 }
 

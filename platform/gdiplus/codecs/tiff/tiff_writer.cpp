@@ -1,5 +1,6 @@
-// Written layouts: indexed pages as palette or bilevel images, 24-bit RGB, RGBA with
-// unassociated alpha, and 16-bit RGB(A) for 48/64-bit pages. Compression LZW by default; CCITT
+// Written layouts: indexed pages as palette, grey or bilevel images (palettes with transparent
+// entries in use as RGBA), 24-bit RGB, RGBA with unassociated alpha, and 16-bit RGB(A) for 48/64-bit
+// pages. A profile item of another colour space than the written samples is left out. Compression LZW by default; CCITT
 // group 3 and 4 only for bilevel pages. Property items are merged into each page's directory.
 #include "platform/gdiplus/codecs/tiff/tiff_writer.h"
 
@@ -8,6 +9,7 @@
 #include <optional>
 
 #include "platform/gdiplus/codecs/byte_order.h"
+#include "platform/gdiplus/codecs/color_management.h"
 #include "platform/gdiplus/codecs/exif/ifd_properties.h"
 #include "platform/gdiplus/codecs/frame_tools.h"
 #include "platform/gdiplus/codecs/tiff/tiff_strip_rows.h"
@@ -41,6 +43,31 @@ bool LayoutForDepth(ULONG depth, PixelFormat& format) {
   }
 }
 
+// Whether a pixel of the indexed frame uses a palette entry that is not opaque.
+bool UsesTransparentEntries(const Frame& f) {
+  const unsigned bits = GetPixelFormatSize(f.format);
+  std::vector<bool> clear(size_t{1} << bits, false);
+  for (size_t i = 0; i < clear.size() && i < f.palette.size(); ++i) clear[i] = (f.palette[i] >> 24) != 0xff;
+  if (std::find(clear.begin(), clear.end(), true) == clear.end()) return false;
+  const unsigned mask = (1u << bits) - 1;
+  for (INT y = 0; y < f.height; ++y) {
+    const uint8_t* row = RowOf(f, y);
+    for (INT x = 0; x < f.width; ++x) {
+      const size_t bit = static_cast<size_t>(x) * bits;
+      if (clear[(row[bit / 8] >> (8 - bits - bit % 8)) & mask]) return true;
+    }
+  }
+  return false;
+}
+
+// The layout a page is written in when no depth is asked for: TIFF colour maps hold no alpha, so
+// a palette picture whose transparent entries are used is written as RGBA, as its 32bppARGB
+// conversion holds it.
+PixelFormat WrittenLayout(const Frame& source) {
+  const PixelFormat format = StoredLayout(source.format);
+  return IsIndexedPixelFormat(format) && UsesTransparentEntries(source) ? PixelFormat32bppARGB : format;
+}
+
 // The palette of an indexed page: the source's own when it already has that depth, else the
 // platform's default one (black and white for bilevel pages).
 std::vector<ARGB> PaletteFor(const Frame& source, PixelFormat format) {
@@ -56,13 +83,31 @@ bool IsBlackAndWhite(const std::vector<ARGB>& p) {
   return (a == 0xff000000u && b == 0xffffffffu) || (a == 0xffffffffu && b == 0xff000000u);
 }
 
+// Indices under a grey ramp (or the ramp reversed) are grey samples, written as such so that a
+// grey profile stays with them; other indexed pages keep their colour map.
 uint16_t PhotometricFor(const TiffPage& page) {
   if (!IsIndexedPixelFormat(page.format)) return PHOTOMETRIC_RGB;
   const bool fax = page.compression == COMPRESSION_CCITTFAX3 || page.compression == COMPRESSION_CCITTFAX4;
   const std::vector<ARGB>& p = page.palette;
   if (page.format == PixelFormat1bppIndexed && (fax || IsBlackAndWhite(p)))
     return Luminance(p[0]) <= Luminance(p[1]) ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE;
+  const size_t count = size_t{1} << GetPixelFormatSize(page.format);
+  if (p.size() != count) return PHOTOMETRIC_PALETTE;
+  if (IsGreyRamp(p)) return PHOTOMETRIC_MINISBLACK;
+  if (IsGreyRamp(std::vector<ARGB>(p.rbegin(), p.rend()))) return PHOTOMETRIC_MINISWHITE;
   return PHOTOMETRIC_PALETTE;
+}
+
+// The page's items, less a profile of another colour space than the samples written.
+std::vector<PropertyRecord> ItemsFitting(const TiffPage& page) {
+  const uint16_t photometric = PhotometricFor(page);
+  const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+  std::vector<PropertyRecord> items = page.pixels().properties;
+  std::erase_if(items, [grey](const PropertyRecord& r) {
+    return r.id == PropertyTagICCProfile &&
+           !ProfileFitsSamples(Bytes(r.value.data(), r.value.size()), grey ? ProfileSpace::Grey : ProfileSpace::Rgb);
+  });
+  return items;
 }
 
 // `number` is the page's place in a file of several pages, whose count is filled in at its end.
@@ -138,7 +183,7 @@ Status WritePage(TIFF* tif, const TiffPage& page, std::optional<uint16_t> number
 Status PrepareTiffPage(const Frame& source, const EncodeOptions& options, TiffPage& page, TiffPixels pixels) {
   uint16_t scheme = COMPRESSION_LZW;
   if (options.compression && !CompressionFor(*options.compression, scheme)) return InvalidParameter;
-  PixelFormat format = StoredLayout(source.format);
+  PixelFormat format = WrittenLayout(source);
   if (options.colorDepth && !LayoutForDepth(*options.colorDepth, format)) return InvalidParameter;
   const bool fax = scheme == COMPRESSION_CCITTFAX3 || scheme == COMPRESSION_CCITTFAX4;
   if (fax && format != PixelFormat1bppIndexed) return InvalidParameter;
@@ -188,7 +233,7 @@ Status TiffFileWriter::Write(const TiffPage& page, bool numbered) {
     ++written_;
     // The page before this one is now followed in the file by this page's directory.
     if (Status s = MergeWrittenPageItems(); s != Ok) return Failed(s);
-    writtenItems_ = page.pixels().properties;
+    writtenItems_ = ItemsFitting(page);
     itemsPending_ = true;
   } catch (const std::bad_alloc&) {
     return Failed(OutOfMemory);

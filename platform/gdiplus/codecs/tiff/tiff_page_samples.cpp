@@ -1,0 +1,331 @@
+#include "platform/gdiplus/codecs/tiff/tiff_page_samples.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/gdiplus/pixel_channels.h"
+#include "platform/input_limits.h"
+
+namespace vx::tiff {
+namespace {
+
+namespace channels = vx::gdiplus::channels;
+
+// Rows a buffer may be read past by the unpacking of odd depths, which loads three bytes at once.
+constexpr size_t kSlackBytes = 4;
+constexpr int kMaxSources = 5;  // four inks and alpha
+
+uint16_t Field16(TIFF* tif, ttag_t tag) {
+  uint16_t value = 0;
+  TIFFGetFieldDefaulted(tif, tag, &value);
+  return value;
+}
+
+// Without the tag, as the platform has always taken such a page: grey below three samples, RGB
+// from three on.
+uint16_t PhotometricOf(TIFF* tif) {
+  uint16_t photometric = 0;
+  if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return photometric;
+  return Field16(tif, TIFFTAG_SAMPLESPERPIXEL) >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
+}
+
+bool JpegYCbCr(TIFF* tif) {
+  return PhotometricOf(tif) == PHOTOMETRIC_YCBCR && Field16(tif, TIFFTAG_COMPRESSION) == COMPRESSION_JPEG;
+}
+
+// What the file stores, as the conversion to the plain layout needs it.
+struct StoredPage {
+  uint32_t width = 0, height = 0;
+  uint16_t samples = 1, bits = 8;
+  bool separatePlanes = false, tiled = false;
+  bool floats = false, palette = false, minIsWhite = false, premultiplied = false;
+  int fileColourSamples = 1;  // a palette page's one index gives three colour channels
+  double floatLow = 0, floatHigh = 1;
+  const uint16_t* map[3] = {};
+};
+
+int FileColourSamples(uint16_t photometric) {
+  switch (photometric) {
+    case PHOTOMETRIC_RGB: case PHOTOMETRIC_YCBCR: return 3;
+    case PHOTOMETRIC_SEPARATED: return 4;
+    default: return 1;
+  }
+}
+
+std::optional<SampleColour> ColourOf(uint16_t photometric, uint16_t inkSet) {
+  switch (photometric) {
+    case PHOTOMETRIC_MINISBLACK: case PHOTOMETRIC_MINISWHITE: return SampleColour::Grey;
+    case PHOTOMETRIC_RGB: case PHOTOMETRIC_PALETTE: return SampleColour::Rgb;
+    case PHOTOMETRIC_SEPARATED:
+      if (inkSet == INKSET_CMYK) return SampleColour::Cmyk;
+      return std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
+// Tile rows laid side by side must leave no bits between them.
+bool TileRowsJoin(TIFF* tif, uint16_t samplesInPlane, uint16_t bits) {
+  uint32_t tileWidth = 0;
+  TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+  return tileWidth > 0 && (uint64_t{tileWidth} * samplesInPlane * bits) % 8 == 0;
+}
+
+// Rows of stored samples (one row of them all, or one row a plane) into rows of the layout:
+// widened to its depth, looked up in the palette, black-is-zero, alpha straight.
+class RowConverter {
+ public:
+  RowConverter(const StoredPage& page, const SampleLayout& layout) : page_(page), layout_(layout) {
+    maximum_ = page.bits >= 16 || page.floats ? 0xFFFF : (1u << page.bits) - 1;
+    plain_ = !page.separatePlanes && !page.floats && !page.palette && !page.minIsWhite && !page.premultiplied &&
+             page.bits == layout.depth && page.samples == layout.Channels();
+  }
+
+  // How many of each pixel's samples are read: the colour samples, then alpha.
+  int SourceSamples() const { return page_.fileColourSamples + (layout_.alpha ? 1 : 0); }
+
+  // The row in the layout: the stored row itself where it already is, else made in `out`.
+  const uint8_t* Convert(const std::array<const uint8_t*, kMaxSources>& rows, uint8_t* out) const {
+    if (plain_) return rows[0];
+    if (layout_.depth == 8)
+      ConvertTo<uint8_t>(rows, out);
+    else
+      ConvertTo<uint16_t>(rows, reinterpret_cast<uint16_t*>(out));
+    return out;
+  }
+
+ private:
+  // Sample `s` of pixel `x`: interleaved in the one row, or alone in its plane's row.
+  uint32_t Raw(const std::array<const uint8_t*, kMaxSources>& rows, int s, uint32_t x) const {
+    const uint8_t* row = page_.separatePlanes ? rows[s] : rows[0];
+    const size_t index = page_.separatePlanes ? x : size_t{x} * page_.samples + static_cast<size_t>(s);
+    switch (page_.bits) {
+      case 8: return row[index];
+      case 16: return channels::Load16(row + 2 * index);
+      case 32: return channels::Load32(row + 4 * index);
+      default: {
+        const size_t bit = index * page_.bits;
+        const uint8_t* at = row + bit / 8;
+        const uint32_t word = uint32_t{at[0]} << 16 | uint32_t{at[1]} << 8 | at[2];
+        return (word >> (24 - bit % 8 - page_.bits)) & maximum_;
+      }
+    }
+  }
+
+  // A stored value at the layout's depth.
+  uint32_t Scaled(uint32_t raw) const {
+    if (page_.floats) {
+      float f;
+      std::memcpy(&f, &raw, sizeof f);
+      const double unit = (static_cast<double>(f) - page_.floatLow) / (page_.floatHigh - page_.floatLow);
+      if (!(unit > 0)) return 0;  // NaN as well
+      return unit >= 1 ? 0xFFFF : static_cast<uint32_t>(unit * 65535 + 0.5);
+    }
+    if (page_.bits == layout_.depth) return raw;
+    return (raw * 0xFFFFu + maximum_ / 2) / maximum_;
+  }
+
+  template <class Sample>
+  void ConvertTo(const std::array<const uint8_t*, kMaxSources>& rows, Sample* out) const {
+    const uint32_t full = layout_.depth == 8 ? 0xFF : 0xFFFF;
+    const int colours = layout_.ColourChannels();
+    const int alphaSample = page_.fileColourSamples;
+    for (uint32_t x = 0; x < page_.width; ++x, out += layout_.Channels()) {
+      if (page_.palette) {
+        const uint32_t index = Raw(rows, 0, x);
+        for (int c = 0; c < 3; ++c) out[c] = static_cast<Sample>(page_.map[c][index]);
+      } else {
+        for (int c = 0; c < colours; ++c) {
+          const uint32_t v = Scaled(Raw(rows, c, x));
+          out[c] = static_cast<Sample>(page_.minIsWhite ? full - v : v);
+        }
+      }
+      if (!layout_.alpha) continue;
+      const uint32_t a = Scaled(Raw(rows, alphaSample, x));
+      out[colours] = static_cast<Sample>(a);
+      if (!page_.premultiplied) continue;
+      for (int c = 0; c < colours; ++c)
+        out[c] = static_cast<Sample>(layout_.depth == 8 ? channels::Unpremultiply8(out[c], a)
+                                                        : channels::Unpremultiply16(out[c], a));
+    }
+  }
+
+  const StoredPage& page_;
+  const SampleLayout& layout_;
+  uint32_t maximum_ = 0xFF;
+  bool plain_ = false;
+};
+
+StoredPage StoredPageOf(TIFF* tif) {
+  StoredPage p;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &p.width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &p.height);
+  p.samples = Field16(tif, TIFFTAG_SAMPLESPERPIXEL);
+  p.bits = Field16(tif, TIFFTAG_BITSPERSAMPLE);
+  p.separatePlanes = Field16(tif, TIFFTAG_PLANARCONFIG) == PLANARCONFIG_SEPARATE && p.samples > 1;
+  p.tiled = TIFFIsTiled(tif) != 0;
+  p.floats = Field16(tif, TIFFTAG_SAMPLEFORMAT) == SAMPLEFORMAT_IEEEFP;
+  const uint16_t photometric = PhotometricOf(tif);
+  p.palette = photometric == PHOTOMETRIC_PALETTE;
+  p.minIsWhite = photometric == PHOTOMETRIC_MINISWHITE;
+  p.fileColourSamples = FileColourSamples(photometric);
+  uint16_t extraCount = 0;
+  uint16_t* kinds = nullptr;
+  p.premultiplied = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &kinds) && extraCount > 0 && kinds &&
+                    kinds[0] == EXTRASAMPLE_ASSOCALPHA;
+  double low = 0, high = 0;
+  if (p.floats && TIFFGetField(tif, TIFFTAG_SMINSAMPLEVALUE, &low) && TIFFGetField(tif, TIFFTAG_SMAXSAMPLEVALUE, &high) &&
+      std::isfinite(low) && std::isfinite(high) && high > low) {
+    p.floatLow = low;
+    p.floatHigh = high;
+  }
+  uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+  if (p.palette && TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b)) {
+    p.map[0] = r;
+    p.map[1] = g;
+    p.map[2] = b;
+  }
+  return p;
+}
+
+bool WithinLimit(uint64_t bytes) { return bytes > 0 && bytes <= vx::limits::kMaxDecodedBytes; }
+
+// Interleaved samples in strips, read a row at a time.
+bool ReadScanlines(TIFF* tif, const StoredPage& page, const RowConverter& convert, std::vector<uint8_t>& out,
+                   const SampleRows& row) {
+  const uint64_t lineBytes = static_cast<uint64_t>(TIFFScanlineSize64(tif));
+  if (!WithinLimit(lineBytes) || lineBytes < (uint64_t{page.width} * page.samples * page.bits + 7) / 8) return false;
+  std::vector<uint8_t> line(lineBytes + kSlackBytes);
+  for (uint32_t y = 0; y < page.height; ++y) {
+    if (TIFFReadScanline(tif, line.data(), y, 0) < 0) return false;
+    if (!row(y, convert.Convert({line.data()}, out.data()))) return false;
+  }
+  return true;
+}
+
+// The rows from `top` on of a band held one buffer per plane (or one of interleaved samples),
+// `rowBytes` apart, converted and handed over.
+bool HandOverBand(const std::vector<std::vector<uint8_t>>& planes, uint64_t rowBytes, uint32_t top, uint32_t rows,
+                  const RowConverter& convert, std::vector<uint8_t>& out, const SampleRows& row) {
+  for (uint32_t i = 0; i < rows; ++i) {
+    std::array<const uint8_t*, kMaxSources> sources{};
+    for (size_t p = 0; p < planes.size(); ++p) sources[p] = planes[p].data() + rowBytes * i;
+    if (!row(top + i, convert.Convert(sources, out.data()))) return false;
+  }
+  return true;
+}
+
+// Separate planes in strips: each plane's strip holding the same rows is read, then the rows are
+// put together.
+bool ReadPlaneStrips(TIFF* tif, const StoredPage& page, const RowConverter& convert, std::vector<uint8_t>& out,
+                     const SampleRows& row) {
+  uint32_t rowsPerStrip = page.height;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, page.height);
+  const uint64_t lineBytes = static_cast<uint64_t>(TIFFScanlineSize64(tif));
+  const uint64_t stripBytes = lineBytes * rowsPerStrip;
+  const int planes = convert.SourceSamples();
+  if (!WithinLimit(stripBytes * static_cast<uint64_t>(planes)) || lineBytes < (uint64_t{page.width} * page.bits + 7) / 8)
+    return false;
+  std::vector<std::vector<uint8_t>> strips(static_cast<size_t>(planes), std::vector<uint8_t>(stripBytes + kSlackBytes));
+  for (uint32_t top = 0; top < page.height; top += rowsPerStrip) {
+    const uint32_t rows = std::min(rowsPerStrip, page.height - top);
+    const auto wanted = static_cast<tmsize_t>(lineBytes * rows);
+    for (int p = 0; p < planes; ++p) {
+      const uint32_t strip = TIFFComputeStrip(tif, top, static_cast<uint16_t>(p));
+      if (TIFFReadEncodedStrip(tif, strip, strips[static_cast<size_t>(p)].data(), wanted) < wanted) return false;
+    }
+    if (!HandOverBand(strips, lineBytes, top, rows, convert, out, row)) return false;
+  }
+  return true;
+}
+
+// Tiles, a row of them at a time: each tile's rows are laid side by side into rows as wide as the
+// tiles together, one set of rows per plane. Only the rows the picture has are decoded, so a tile
+// taller than the picture costs no more than the picture's rows.
+bool ReadTiles(TIFF* tif, const StoredPage& page, const RowConverter& convert, std::vector<uint8_t>& out,
+               const SampleRows& row) {
+  uint32_t tileWidth = 0, tileLength = 0;
+  TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+  TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+  if (tileWidth == 0 || tileLength == 0) return false;
+  const uint32_t bandRows = std::min(tileLength, page.height);
+  const uint64_t across = (uint64_t{page.width} + tileWidth - 1) / tileWidth;
+  const uint64_t tileRowBytes = static_cast<uint64_t>(TIFFTileRowSize64(tif));
+  const uint64_t bandRowBytes = across * tileRowBytes;
+  const int planes = page.separatePlanes ? convert.SourceSamples() : 1;
+  if (!WithinLimit(tileRowBytes * bandRows) || !WithinLimit(bandRowBytes * bandRows * static_cast<uint64_t>(planes)))
+    return false;
+  std::vector<uint8_t> tile(tileRowBytes * bandRows);
+  std::vector<std::vector<uint8_t>> bands(static_cast<size_t>(planes), std::vector<uint8_t>(bandRowBytes * bandRows + kSlackBytes));
+  for (uint32_t top = 0; top < page.height; top += tileLength) {
+    const uint32_t rows = std::min(tileLength, page.height - top);
+    const auto wanted = static_cast<tmsize_t>(tileRowBytes * rows);
+    for (int p = 0; p < planes; ++p) {
+      uint8_t* band = bands[static_cast<size_t>(p)].data();
+      for (uint64_t t = 0; t < across; ++t) {
+        const uint32_t index = TIFFComputeTile(tif, static_cast<uint32_t>(t * tileWidth), top, 0, static_cast<uint16_t>(p));
+        if (TIFFReadEncodedTile(tif, index, tile.data(), wanted) < wanted) return false;
+        for (uint32_t r = 0; r < rows; ++r)
+          std::memcpy(band + r * bandRowBytes + t * tileRowBytes, tile.data() + r * tileRowBytes, tileRowBytes);
+      }
+    }
+    if (!HandOverBand(bands, bandRowBytes, top, rows, convert, out, row)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool StaysIndexed(TIFF* tif) {
+  const uint16_t bits = Field16(tif, TIFFTAG_BITSPERSAMPLE);
+  const uint16_t photometric = PhotometricOf(tif);
+  const bool greyOrPalette = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||
+                             photometric == PHOTOMETRIC_PALETTE;
+  return greyOrPalette && Field16(tif, TIFFTAG_SAMPLESPERPIXEL) == 1 && (bits == 1 || bits == 4 || bits == 8) &&
+         Field16(tif, TIFFTAG_SAMPLEFORMAT) == SAMPLEFORMAT_UINT && !TIFFIsTiled(tif);
+}
+
+std::optional<SampleLayout> PlanPageSamples(TIFF* tif) {
+  if (StaysIndexed(tif)) return std::nullopt;
+  const uint16_t bits = Field16(tif, TIFFTAG_BITSPERSAMPLE);
+  const uint16_t format = Field16(tif, TIFFTAG_SAMPLEFORMAT);
+  const bool floats = format == SAMPLEFORMAT_IEEEFP && bits == 32;
+  const bool whole = format == SAMPLEFORMAT_UINT && bits >= 8 && bits <= 16;
+  if (!floats && !whole) return std::nullopt;
+  // libtiff's JPEG codec hands YCbCr pages over as RGB when asked.
+  uint16_t photometric = PhotometricOf(tif);
+  if (JpegYCbCr(tif)) {
+    if (bits != 8 || !TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB)) return std::nullopt;
+    photometric = PHOTOMETRIC_RGB;
+  }
+  const std::optional<SampleColour> colour = ColourOf(photometric, Field16(tif, TIFFTAG_INKSET));
+  if (!colour) return std::nullopt;
+  const bool palette = photometric == PHOTOMETRIC_PALETTE;
+  const uint16_t samples = Field16(tif, TIFFTAG_SAMPLESPERPIXEL);
+  const int fileColours = FileColourSamples(photometric);
+  if (samples < fileColours || (palette && (samples != 1 || bits <= 8 || floats))) return std::nullopt;
+  uint16_t* map[3] = {};
+  if (palette && !TIFFGetField(tif, TIFFTAG_COLORMAP, &map[0], &map[1], &map[2])) return std::nullopt;
+  const bool separate = Field16(tif, TIFFTAG_PLANARCONFIG) == PLANARCONFIG_SEPARATE && samples > 1;
+  if (TIFFIsTiled(tif) && !TileRowsJoin(tif, separate ? 1 : samples, bits)) return std::nullopt;
+  SampleLayout layout;
+  layout.colour = *colour;
+  layout.alpha = samples > fileColours;
+  layout.depth = whole && bits == 8 ? 8 : 16;
+  return layout;
+}
+
+bool ReadPageSamples(TIFF* tif, const SampleLayout& layout, const SampleRows& row) {
+  const StoredPage page = StoredPageOf(tif);
+  if (page.width == 0 || page.height == 0 || (page.palette && !page.map[0])) return false;
+  const RowConverter convert(page, layout);
+  std::vector<uint8_t> out(layout.RowBytes(page.width));
+  if (page.tiled) return ReadTiles(tif, page, convert, out, row);
+  if (page.separatePlanes) return ReadPlaneStrips(tif, page, convert, out, row);
+  return ReadScanlines(tif, page, convert, out, row);
+}
+
+}  // namespace vx::tiff
