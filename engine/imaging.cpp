@@ -25,8 +25,8 @@ cImaging::cImaging() {
 cImaging::~cImaging() {
   vx::ole::ReleaseModuleReference();
   try {
-    PdfSavePdf();  // a document the host left open is finished, not left unreadable
-    // Scan documents still open when the engine ends were never stopped: remove their files.
+    PdfSavePdf();  // a document the host left open is finished rather than dropped
+    // Scan documents still open when the engine ends were never stopped: they are dropped.
     AbandonScanPdf(oTwainPDF, nTwainPdfHandle);
     AbandonScanPdf(oTwainPDFOCR, nTwainPdfOCRHandle);
     vx::engine::StopGdiPlus();

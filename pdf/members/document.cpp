@@ -34,8 +34,7 @@ bool cImaging::PdfNewPdfEx(const std::string& sFilePath, const std::string& sTit
                            const std::string& sUserpassWord,
                            const std::string& sOwnerPassword) {
   if (RefusesCutPath(sFilePath)) return false;
-  // A document still open is finished first: dropped as it is, its file would stay on disk
-  // without page tree or cross-reference table, unreadable.
+  // A document still open is finished first rather than dropped: its pages are the host's work.
   PdfSavePdf();
   if (!AcceptableSecurity(nPdfEncryption, sUserpassWord, sOwnerPassword)) {
     nStat = InvalidParameter;
