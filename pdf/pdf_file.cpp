@@ -1,24 +1,10 @@
 #include "pdf/pdf_file.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 namespace vx::pdf {
 namespace {
 constexpr size_t kBufferSize = 1 << 16;
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 bool PdfFile::Create(const std::string& path) {
@@ -44,7 +30,7 @@ void PdfFile::Write(std::string_view bytes) {
 }
 
 bool PdfFile::Flush() {
-  if (!failed_ && !buffer_.empty() && !WriteAll(file_.Descriptor(), buffer_)) failed_ = true;
+  if (!failed_ && !buffer_.empty() && !file_.Write(buffer_.data(), buffer_.size())) failed_ = true;
   buffer_.clear();
   return !failed_;
 }

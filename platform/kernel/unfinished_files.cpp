@@ -151,6 +151,21 @@ bool UnfinishedFile::Create(const std::string& target) {
   return false;
 }
 
+bool UnfinishedFile::Write(const void* data, size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = fd_ < 0 ? (errno = EBADF, -1) : ::write(fd_, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 bool UnfinishedFile::Commit(Existing existing, bool sync) {
   if (fd_ < 0) {
     errno = EBADF;

@@ -15,6 +15,7 @@
 // Self-contained (POSIX only), so that the format plug-in, a shared object of its own, compiles it
 // in and follows the same rules.
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace vx::kernel {
@@ -37,6 +38,9 @@ class UnfinishedFile {
   int Descriptor() const { return fd_; }
   const std::string& Path() const { return path_; }
   const std::string& Target() const { return target_; }
+  // Writes all `size` bytes at the descriptor's offset, resuming after interruptions; false with
+  // errno set when they do not all reach the file.
+  bool Write(const void* data, size_t size);
 
   enum class Existing { Replace, Keep };
   // Puts the file in the target's place: its data synced to the disk first when `sync` is set,

@@ -83,7 +83,7 @@ TEST_F(UnfinishedFiles, TheTargetChangesOnlyWhenTheFileIsPutInItsPlace) {
     UnfinishedFile file;
     ASSERT_TRUE(file.Create(target));
     EXPECT_EQ(file.Path(), target + ".vexiro-unfinished");
-    ASSERT_EQ(write(file.Descriptor(), "new", 3), 3);
+    ASSERT_TRUE(file.Write("new", 3));
     EXPECT_EQ(vxtest::ReadFile(target), "old");
     EXPECT_TRUE(IsHeldUnfinishedFile(file.Path()));
   }
