@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 namespace vx::pdf {
 namespace {
 constexpr size_t kBufferSize = 1 << 16;
@@ -13,6 +15,7 @@ bool PdfFile::Create(const std::string& path) {
   if (::lstat(path.c_str(), &existing) == 0) return false;
   position_ = 0;
   failed_ = false;
+  targetTaken_ = false;
   buffer_.clear();
   return file_.Create(path);
 }
@@ -41,7 +44,9 @@ bool PdfFile::Close() {
     file_.Abandon();
     return false;
   }
-  return file_.Commit(vx::kernel::UnfinishedFile::Existing::Keep, true);
+  if (file_.Commit(vx::kernel::UnfinishedFile::Existing::Keep, true)) return true;
+  targetTaken_ = errno == EEXIST;
+  return false;
 }
 
 }  // namespace vx::pdf

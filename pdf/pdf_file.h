@@ -36,11 +36,14 @@ class PdfFile {
   void Abandon() { file_.Abandon(); }
   // A write that did not reach the file (a full disk): the file is cut short.
   bool Failed() const { return failed_; }
+  // Close found a file at the target, made there while the document was written.
+  bool TargetTaken() const { return targetTaken_; }
 
  private:
   vx::kernel::UnfinishedFile file_;
   uint64_t position_ = 0;
   bool failed_ = false;
+  bool targetTaken_ = false;
   std::string buffer_;
 };
 

@@ -69,6 +69,9 @@ class cPDF {
   int32_t PdfGetNativePdf() const { return file_.Handle(); }
   // A write of the open document did not reach its file: whatever is added now cannot be kept.
   bool PdfWriteFailed() const { return file_.Failed(); }
+  // The last close found a file made at the path while the document was written: the document
+  // gave way, as it never overwrites a file.
+  bool PdfPathTaken() const { return file_.TargetTaken(); }
   std::string PdfGetPath() const { return path_; }
 
   // Starts the file beside the target (pdf/pdf_file.h): false, and nothing created, for an empty

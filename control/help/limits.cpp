@@ -50,7 +50,8 @@ constexpr HelpNote kNotes[] = {
      "the dots per inch)."},
     {kPdfFileStarts,
      "Never overwrites a file: where the file exists it answers CanNotCreateFile (41) and leaves "
-     "the file as it was."},
+     "the file as it was. The document is written beside the path (NAME.vexiro-unfinished) and takes "
+     "it only when finished whole, so one given up or interrupted leaves the path as it was."},
     {kPdfDrawnText,
      "Page text is written in WinAnsi (Windows-1252): letters outside it (Polish, Czech, Greek, "
      "Cyrillic ...) become \"?\" in the PDF."},

@@ -87,8 +87,9 @@ int32_t cImaging::PdfGetCurrentPage() {
 void cImaging::PdfSavePdf() {
   if (!oPDF) return;
   const bool wasOpen = OpenPdfDocument() != nullptr;
-  // A file that did not reach the disk whole is not reported as saved.
-  if (!oPDF->ClosePdfFile() && wasOpen) nStat = Win32Error;
+  // A file that did not reach the disk whole is not reported as saved, nor one whose path a
+  // file took meanwhile (which it never replaces).
+  if (!oPDF->ClosePdfFile() && wasOpen) nStat = oPDF->PdfPathTaken() ? CanNotCreateFile : Win32Error;
   nPdfHandle = 0;
 }
 

@@ -7,10 +7,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <set>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace vx::kernel {
@@ -93,15 +95,20 @@ void RemoveIfLeftOver(const std::string& path) {
   ::close(fd);
 }
 
-// Whether this process writes into `folder` for the first time. Never destroyed: writers on other
-// threads may still ask while the process exits.
+// Whether this process writes into `folder` for the first time. A folder removed and made again
+// may get the number of the old one, so its birth time takes part where the file system keeps
+// one. Never destroyed: writers on other threads may still ask while the process exits.
 bool FirstVisit(const std::string& folder) {
-  struct stat info {};
-  if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0) return false;
+  struct statx info {};
+  if (::statx(AT_FDCWD, folder.empty() ? "." : folder.c_str(), 0, STATX_INO | STATX_BTIME, &info) != 0) return false;
+  const bool born = (info.stx_mask & STATX_BTIME) != 0;
+  using Key = std::tuple<uint32_t, uint32_t, uint64_t, int64_t, uint32_t>;
+  const Key key{info.stx_dev_major, info.stx_dev_minor, info.stx_ino, born ? info.stx_btime.tv_sec : 0,
+                born ? info.stx_btime.tv_nsec : 0u};
   static std::mutex& mutex = *new std::mutex;
-  static std::set<std::pair<dev_t, ino_t>>& visited = *new std::set<std::pair<dev_t, ino_t>>;
+  static std::set<Key>& visited = *new std::set<Key>;
   const std::lock_guard lock(mutex);
-  return visited.emplace(info.st_dev, info.st_ino).second;
+  return visited.insert(key).second;
 }
 
 // Puts `from` at `to` unless a file of that name exists.
