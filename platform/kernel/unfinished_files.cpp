@@ -159,9 +159,13 @@ bool UnfinishedFile::Create(const std::string& target) {
 }
 
 bool UnfinishedFile::Write(const void* data, size_t size) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
-    const ssize_t n = fd_ < 0 ? (errno = EBADF, -1) : ::write(fd_, bytes, size);
+    const ssize_t n = ::write(fd_, bytes, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = ENOSPC;
