@@ -3,6 +3,7 @@
 #include <new>
 
 #include "control/path_arguments.h"
+#include "control/thread_affinity.h"
 
 namespace vx::control {
 
@@ -99,6 +100,12 @@ HRESULT Dispatch::Invoke(int32_t dispid, std::vector<Variant>& positional, std::
   if (!m) return DISP_E_MEMBERNOTFOUND;
   const Binding* binding = BindingRegistry::Instance().Find(cls_, m->index);
   if (!binding) return E_NOTIMPL;
+  // Refused before anything of the call is read; the object's own status is left alone, since
+  // its thread may be using it.
+  if (const ForeignThreadTest* foreign = ForeignThreadTestOf(cls_); foreign && (*foreign)(self_)) {
+    result = RefusedResult(*m, vexiro::ObjectBusy);
+    return S_OK;
+  }
   std::vector<Variant> args;
   HRESULT hr = ArrangeArguments(*m, positional, named, args, badArg);
   if (const RefusalMark* refuse = PathRefusalOf(cls_); refuse && SUCCEEDED(hr) && HoldsCutPath(*m, args)) {

@@ -4,7 +4,6 @@
 #include <map>
 #include <variant>
 
-#include "vexiro/vexiro_status.h"
 
 namespace vx::control {
 namespace {
@@ -47,11 +46,11 @@ bool HoldsCutPath(const MemberDesc& member, const std::vector<Variant>& args) {
   return false;
 }
 
-Variant RefusedResult(const MemberDesc& member) {
+Variant RefusedResult(const MemberDesc& member, int32_t status) {
   if (!member.result || member.result->isArray) return Variant();
   switch (member.result->base) {
     case BaseType::Enum:
-      return Variant::I4(member.result->enumName == "VexiroStatus" ? vexiro::InvalidParameter : 0);
+      return Variant::I4(member.result->enumName == "VexiroStatus" ? status : 0);
     case BaseType::Long: return Variant::I4(0);
     case BaseType::Integer: return Variant::I2(0);
     case BaseType::Byte: return Variant::Byte(0);

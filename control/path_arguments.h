@@ -11,6 +11,7 @@
 
 #include "control/member_table.h"
 #include "control/variant.h"
+#include "vexiro/vexiro_status.h"
 
 namespace vx::control {
 
@@ -20,9 +21,9 @@ bool NamesAFile(const ParamDesc& param);
 // Whether one of the call's path arguments holds a NUL.
 bool HoldsCutPath(const MemberDesc& member, const std::vector<Variant>& args);
 
-// What a refused call answers: InvalidParameter where the member answers a status, else its
-// result type's empty value (0, False, "").
-Variant RefusedResult(const MemberDesc& member);
+// What a refused call answers: `status` where the member answers a status, else its result type's
+// empty value (0, False, "").
+Variant RefusedResult(const MemberDesc& member, int32_t status = vexiro::InvalidParameter);
 
 // A class whose members keep a last status registers how a refused call sets it to
 // InvalidParameter; dispatch refuses cut paths only for such classes (a forwarding class leaves

@@ -1,9 +1,12 @@
 #include "control/script_call_report.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "control/com_errors.h"
 #include "control/script_names.h"
+#include "vexiro/vexiro_status.h"
 
 namespace vx::control {
 
@@ -75,6 +78,18 @@ bool IsFileParameter(const ParamDesc& p) {
   return name.find("file") != std::string::npos || name.find("path") != std::string::npos;
 }
 
+// The file a member writes: a PDF member's sFilePath, or a parameter named for a destination.
+bool IsTargetParameter(const ParamDesc& p) {
+  const std::string name = FoldCase(p.name);
+  return name == "sfilepath" || name.size() > 4 && name.compare(name.size() - 4, 4, "dest") == 0;
+}
+
+bool NamesSomething(const Variant& value) {
+  const Variant& v = value.Deref();
+  struct stat info {};
+  return v.Type() == VarType::BStr && !v.AsStr().empty() && ::lstat(v.AsStr().c_str(), &info) == 0;
+}
+
 }  // namespace
 
 int ParamIndex(const MemberDesc& m, const std::string& name) {
@@ -135,11 +150,15 @@ LineError CallFailure(const MemberDesc& m, HRESULT hr, unsigned argErr, const Ca
   }
 }
 
-std::string FileArguments(const MemberDesc& m, const CallArguments& args) {
+std::string FileArguments(const MemberDesc& m, const CallArguments& args, int32_t status) {
   std::string files;
   for (size_t i = 0; i < m.params.size(); ++i) {
     if (!IsFileParameter(m.params[i])) continue;
-    if (const Variant* given = GivenFor(m, args, i)) files += (files.empty() ? "" : ", ") + m.params[i].name + " " + ValueText(*given);
+    const Variant* given = GivenFor(m, args, i);
+    if (!given) continue;
+    files += (files.empty() ? "" : ", ") + m.params[i].name + " " + ValueText(*given);
+    if (status == vexiro::CanNotCreateFile && IsTargetParameter(m.params[i]) && NamesSomething(*given))
+      files += ", which exists and is not overwritten";
   }
   return files.empty() ? "" : " (" + files + ")";
 }

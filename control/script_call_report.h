@@ -27,8 +27,10 @@ LineError CallFailure(const MemberDesc& m, HRESULT hr, unsigned argErr, const Ca
 // The position of the member's parameter of that name (any case), or -1.
 int ParamIndex(const MemberDesc& m, const std::string& name);
 
-// The file and folder arguments of the call, as ` (sFilePath "in/a.png")`, or "".
-std::string FileArguments(const MemberDesc& m, const CallArguments& args);
+// The file and folder arguments of a call that left `status`, as ` (sFilePath "in/a.png")`, or "".
+// A target that CanNotCreateFile (41) found already there is said to exist: the PDF members never
+// overwrite a file.
+std::string FileArguments(const MemberDesc& m, const CallArguments& args, int32_t status);
 
 // `Member("a.png", nQuality:=90)`, texts cut short where they are long.
 std::string CallText(const MemberDesc& m, const CallArguments& args);

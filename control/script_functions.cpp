@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kInvalidArgument = 5;
 constexpr int kOverflow = 6;
+constexpr int kSubscriptOutOfRange = 9;
 constexpr int kTypeMismatch = 13;
 constexpr int kInvalidUseOfNull = 94;
 
@@ -21,6 +22,7 @@ const char* RuntimeErrorText(int number) {
   switch (number) {
     case kInvalidArgument: return "Invalid procedure call or argument";
     case kOverflow: return "Overflow";
+    case kSubscriptOutOfRange: return "Subscript out of range";
     case kTypeMismatch: return "Type mismatch";
     case kInvalidUseOfNull: return "Invalid use of Null";
     default: return "Application-defined or object-defined error";
@@ -196,32 +198,50 @@ Variant Trim(const std::vector<Variant>& a) {
   return Variant::Str(s.substr(first, s.find_last_not_of(' ') - first + 1));
 }
 
+// Arg(n): the n-th word after the script's name, Arg(0) the name itself.
+Variant Arg(const std::vector<Variant>& a, const std::vector<std::string>& words) {
+  const int32_t n = LongOf(a[0], "Arg");
+  const size_t given = words.empty() ? 0 : words.size() - 1;
+  if (n < 0 || static_cast<size_t>(n) > given) {
+    RaiseRuntimeError("Arg", kSubscriptOutOfRange,
+                      "Arg(" + std::to_string(n) + "): the script was given " + std::to_string(given) +
+                          (given == 1 ? " argument" : " arguments"));
+  }
+  return Variant::Str(words.empty() ? "" : words[static_cast<size_t>(n)]);
+}
+
+Variant ArgCount(const std::vector<std::string>& words) {
+  return Variant::I4(static_cast<int32_t>(words.empty() ? 0 : words.size() - 1));
+}
+
 struct Function {
   const char* name;
   const char* signature;
   size_t fewest, most;
-  std::function<Variant(const std::vector<Variant>&, FolderWalk&)> call;
+  std::function<Variant(const std::vector<Variant>&, ScriptSurroundings&)> call;
 };
 
 const std::vector<Function>& Functions() {
   static const std::vector<Function> functions = {
-      {"Len", "Len(text)", 1, 1, [](auto& a, FolderWalk&) { return Len(a); }},
-      {"Left", "Left(text, length)", 2, 2, [](auto& a, FolderWalk&) { return Left(a); }},
-      {"Right", "Right(text, length)", 2, 2, [](auto& a, FolderWalk&) { return Right(a); }},
-      {"Mid", "Mid(text, start [, length])", 2, 3, [](auto& a, FolderWalk&) { return Mid(a); }},
-      {"InStr", "InStr([start,] text, sought [, compare])", 2, 4, [](auto& a, FolderWalk&) { return InStr(a); }},
+      {"Len", "Len(text)", 1, 1, [](auto& a, ScriptSurroundings&) { return Len(a); }},
+      {"Left", "Left(text, length)", 2, 2, [](auto& a, ScriptSurroundings&) { return Left(a); }},
+      {"Right", "Right(text, length)", 2, 2, [](auto& a, ScriptSurroundings&) { return Right(a); }},
+      {"Mid", "Mid(text, start [, length])", 2, 3, [](auto& a, ScriptSurroundings&) { return Mid(a); }},
+      {"InStr", "InStr([start,] text, sought [, compare])", 2, 4, [](auto& a, ScriptSurroundings&) { return InStr(a); }},
       {"Replace", "Replace(text, find, with [, start [, count [, compare]]])", 3, 6,
-       [](auto& a, FolderWalk&) { return Replace(a); }},
-      {"LCase", "LCase(text)", 1, 1, [](auto& a, FolderWalk&) { return Cased(a, AsciiLower, "LCase"); }},
-      {"UCase", "UCase(text)", 1, 1, [](auto& a, FolderWalk&) { return Cased(a, AsciiUpper, "UCase"); }},
-      {"Trim", "Trim(text)", 1, 1, [](auto& a, FolderWalk&) { return Trim(a); }},
-      {"CStr", "CStr(value)", 1, 1, [](auto& a, FolderWalk&) { return Variant::Str(TextOf(a[0], "CStr")); }},
-      {"CLng", "CLng(value)", 1, 1, [](auto& a, FolderWalk&) { return Converted(a[0], VarType::I4, "CLng"); }},
-      {"CDbl", "CDbl(value)", 1, 1, [](auto& a, FolderWalk&) { return Converted(a[0], VarType::R8, "CDbl"); }},
+       [](auto& a, ScriptSurroundings&) { return Replace(a); }},
+      {"LCase", "LCase(text)", 1, 1, [](auto& a, ScriptSurroundings&) { return Cased(a, AsciiLower, "LCase"); }},
+      {"UCase", "UCase(text)", 1, 1, [](auto& a, ScriptSurroundings&) { return Cased(a, AsciiUpper, "UCase"); }},
+      {"Trim", "Trim(text)", 1, 1, [](auto& a, ScriptSurroundings&) { return Trim(a); }},
+      {"CStr", "CStr(value)", 1, 1, [](auto& a, ScriptSurroundings&) { return Variant::Str(TextOf(a[0], "CStr")); }},
+      {"CLng", "CLng(value)", 1, 1, [](auto& a, ScriptSurroundings&) { return Converted(a[0], VarType::I4, "CLng"); }},
+      {"CDbl", "CDbl(value)", 1, 1, [](auto& a, ScriptSurroundings&) { return Converted(a[0], VarType::R8, "CDbl"); }},
       {"Dir", "Dir([pattern])", 0, 1,
-       [](auto& a, FolderWalk& walk) {
-         return Variant::Str(a.empty() ? walk.Next() : walk.First(TextOf(a[0], "Dir")));
+       [](auto& a, ScriptSurroundings& around) {
+         return Variant::Str(a.empty() ? around.walk.Next() : around.walk.First(TextOf(a[0], "Dir")));
        }},
+      {"Arg", "Arg(number)", 1, 1, [](auto& a, ScriptSurroundings& around) { return Arg(a, around.words); }},
+      {"ArgCount", "ArgCount()", 0, 0, [](auto&, ScriptSurroundings& around) { return ArgCount(around.words); }},
   };
   return functions;
 }
@@ -254,7 +274,7 @@ const std::vector<std::string>& ScriptFunctionNames() {
   return names;
 }
 
-Variant CallScriptFunction(std::string_view name, const std::vector<Variant>& args, FolderWalk& walk) {
+Variant CallScriptFunction(std::string_view name, const std::vector<Variant>& args, ScriptSurroundings around) {
   const Function* f = FindFunction(name);
   if (!f) throw LineError("unknown function '" + std::string(name) + "'");
   if (args.size() < f->fewest || args.size() > f->most) {
@@ -265,7 +285,7 @@ Variant CallScriptFunction(std::string_view name, const std::vector<Variant>& ar
   }
   for (const Variant& a : args)
     if (a.IsMissing()) throw LineError(std::string(f->name) + ": every argument needs a value: " + f->signature);
-  return f->call(args, walk);
+  return f->call(args, around);
 }
 
 }  // namespace vx::control

@@ -523,7 +523,7 @@ class ScriptLine {
       }
       Take(Tok::RParen, "')'");
     }
-    return CallScriptFunction(name, args, host_.folderWalk_);
+    return CallScriptFunction(name, args, {host_.folderWalk_, host_.options_.words});
   }
 
   // `a(i [, j [, k]])`, one index per dimension within its bounds.
@@ -638,7 +638,7 @@ class ScriptLine {
     const std::string statusText = status ? DescribeStatus(*status) : "unknown";
     Trace(CallText(m, args) + (m.result ? " = " + ValueText(result) : "") + ", status " + statusText, took.count());
     if (host_.options_.strict && status && *status != 0)
-      throw LineError(m.name + ": status " + statusText + FileArguments(m, args));
+      throw LineError(m.name + ": status " + statusText + FileArguments(m, args, *status));
     return result;
   }
 

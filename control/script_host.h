@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "control/dispatch.h"
 #include "control/script_folder_walk.h"
@@ -21,6 +22,8 @@ struct ScriptOptions {
   bool strict = false;
   // Where each member call is written with its status and time; null writes nothing.
   std::ostream* trace = nullptr;
+  // What Arg(0), Arg(1) ... give: the script's name, then the words it was run with.
+  std::vector<std::string> words;
 };
 
 class ScriptHost {

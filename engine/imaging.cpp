@@ -4,12 +4,13 @@
 #include "engine/gdiplus_lifetime.h"
 #include "devices/network/inet_session.h"
 #include "engine/services.h"
+#include "engine/thread_state.h"
 #include "platform/ole/class_factory.h"
 #include "pdf/pdf_writer.h"
 
 namespace vexiro {
 
-cImaging::cImaging() {
+cImaging::cImaging() : homeThread_(vx::engine::ThisThreadKey()) {
   vx::engine::WireSubsystems();
   vx::engine::RunMainOnce();
   oARD = std::make_unique<cARD>();
@@ -25,14 +26,24 @@ cImaging::cImaging() {
 cImaging::~cImaging() {
   vx::ole::ReleaseModuleReference();
   try {
-    PdfSavePdf();  // a document the host left open is finished, not left unreadable
-    // Scan documents still open when the engine ends were never stopped: remove their files.
+    PdfSavePdf();  // a document the host left open is finished rather than dropped
+    // Scan documents still open when the engine ends were never stopped: they are dropped.
     AbandonScanPdf(oTwainPDF, nTwainPdfHandle);
     AbandonScanPdf(oTwainPDFOCR, nTwainPdfOCRHandle);
-    vx::engine::StopGdiPlus();
+    // The count belongs to the thread that made the engine: ended on another thread, it would
+    // count that thread's engines down and could release that thread's images. The home
+    // thread's state ends with the thread instead.
+    if (OnItsThread()) vx::engine::StopGdiPlus();
   } catch (...) {
     // Destruction ignores every error.
   }
 }
+
+bool cImaging::OnItsThread() const { return vx::engine::ThisThreadKey() == homeThread_; }
+
+// Images, the platform's start and the encoders all belong to the thread that made the engine:
+// on any other thread its members would find another thread's store, half of them working, so
+// the last status says at once that the engine was called on the wrong thread.
+VexiroStatus cImaging::GetStat() const { return OnItsThread() ? nStat : ObjectBusy; }
 
 }  // namespace vexiro

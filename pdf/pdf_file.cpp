@@ -1,18 +1,23 @@
 #include "pdf/pdf_file.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 namespace vx::pdf {
 namespace {
 constexpr size_t kBufferSize = 1 << 16;
-}
-
-PdfFile::~PdfFile() { Close(); }
+}  // namespace
 
 bool PdfFile::Create(const std::string& path) {
   if (IsOpen() || path.empty()) return false;
+  struct stat existing {};
+  if (::lstat(path.c_str(), &existing) == 0) return false;
   position_ = 0;
   failed_ = false;
+  targetTaken_ = false;
   buffer_.clear();
-  return file_.Create(path) == TRUE_;
+  return file_.Create(path);
 }
 
 void PdfFile::Write(std::string_view bytes) {
@@ -28,16 +33,20 @@ void PdfFile::Write(std::string_view bytes) {
 }
 
 bool PdfFile::Flush() {
-  if (!failed_ && !buffer_.empty() && file_.WriteFile(buffer_.data(), buffer_.size()) != TRUE_) failed_ = true;
+  if (!failed_ && !buffer_.empty() && !file_.Write(buffer_.data(), buffer_.size())) failed_ = true;
   buffer_.clear();
   return !failed_;
 }
 
 bool PdfFile::Close() {
   if (!IsOpen()) return false;
-  Flush();
-  if (file_.CloseHandle() != TRUE_) failed_ = true;
-  return !failed_;
+  if (!Flush()) {
+    file_.Abandon();
+    return false;
+  }
+  if (file_.Commit(vx::kernel::UnfinishedFile::Existing::Keep, true)) return true;
+  targetTaken_ = errno == EEXIST;
+  return false;
 }
 
 }  // namespace vx::pdf

@@ -7,7 +7,6 @@
 #include "engine/routines/random_generator.h"
 #include "pdf/pdf_text.h"
 #include "pdf/rc4_stage.h"
-#include "platform/kernel/files.h"
 #include "platform/kernel/local_time.h"
 
 namespace vexiro {
@@ -37,7 +36,7 @@ constexpr std::string_view kCrLf = "\r\n";
 
 cPDF::cPDF() : clock_(LocalNow), random_(vx::engine::RandomSingle) {}
 
-cPDF::~cPDF() { ClosePdfFile(); }
+cPDF::~cPDF() = default;
 
 void cPDF::CompressLevel(int32_t level) {
   if (level >= 0 && level <= 9) compressLevel_ = level;
@@ -224,10 +223,7 @@ bool cPDF::ClosePdfFile() {
   WriteResources();
   WritePageTree();
   WriteCrossReference();
-  if (file_.Close()) return true;
-  // A document cut short is no PDF: nothing of it stays behind to be taken for one.
-  vx::DeleteFile(path_);
-  return false;
+  return file_.Close();
 }
 
 void cPDF::WriteResources() {

@@ -32,6 +32,7 @@ class cPDF {
   using RandomSource = std::function<float()>;  // uniform in [0, 1)
 
   cPDF();
+  // A document neither closed nor abandoned is abandoned: its target stays as it was.
   ~cPDF();
   cPDF(const cPDF&) = delete;
   cPDF& operator=(const cPDF&) = delete;
@@ -68,16 +69,22 @@ class cPDF {
   int32_t PdfGetNativePdf() const { return file_.Handle(); }
   // A write of the open document did not reach its file: whatever is added now cannot be kept.
   bool PdfWriteFailed() const { return file_.Failed(); }
+  // The last close found a file made at the path while the document was written: the document
+  // gave way, as it never overwrites a file.
+  bool PdfPathTaken() const { return file_.TargetTaken(); }
   std::string PdfGetPath() const { return path_; }
 
-  // Creates the file exclusively: false, and nothing created, for an empty path, an existing
-  // file, an encryption outside 0 to 2 or a password Windows-1252 cannot hold.
+  // Starts the file beside the target (pdf/pdf_file.h): false, and nothing created, for an empty
+  // path, an existing file, an encryption outside 0 to 2 or a password Windows-1252 cannot hold.
   bool NewPdf(const std::string& path, const std::string& title, const std::string& author, const std::string& creator,
               const std::string& keywords, const std::string& subject, int32_t encryption = 0, int32_t rights = -1,
               const std::string& userPassword = "", const std::string& ownerPassword = "");
-  // Finishes the document (a document without pages gets one empty page) and closes the file;
-  // true only when every write succeeded, so a caller can remove a broken file.
+  // Finishes the document (a document without pages gets one empty page) and puts the file at
+  // its path; true only when every write succeeded and no file took that name meanwhile.
+  // Otherwise nothing of the document stays.
   bool ClosePdfFile();
+  // Drops the open document unfinished: nothing of it stays.
+  void AbandonPdfFile() { file_.Abandon(); }
   void InitPdfFile();
 
   // ---- Page content ----

@@ -5,6 +5,7 @@
 #include "control/binding.h"
 #include "control/dispatch.h"
 #include "control/path_arguments.h"
+#include "control/thread_affinity.h"
 #include "engine/runtime_error.h"
 #include "vexiro/imaging.h"
 
@@ -13,15 +14,20 @@ namespace vx::control {
 // A call that dispatch refuses before the member runs (a path cut by a NUL) leaves
 // InvalidParameter as the last status, as the member's own refusal would.
 // A run-time error a member stopped at its boundary is taken here and raised by dispatch.
+// An engine called on another thread than the one that made it refuses the call.
 struct EngineRefusals {
   static void MarkInvalid(void* engine) { static_cast<vexiro::cImaging*>(engine)->nStat = vexiro::InvalidParameter; }
+  static bool CalledOffItsThread(const void* engine) {
+    return !static_cast<const vexiro::cImaging*>(engine)->OnItsThread();
+  }
   static std::exception_ptr TakeEscapedError(void* engine) {
     return std::exchange(static_cast<vexiro::cImaging*>(engine)->escapedError, nullptr);
   }
 };
 [[maybe_unused]] const bool pathsRefused =
     (AddPathRefusal(typeid(vexiro::cImaging), &EngineRefusals::MarkInvalid),
-     AddEscapedErrorSource(typeid(vexiro::cImaging), &EngineRefusals::TakeEscapedError), true);
+     AddEscapedErrorSource(typeid(vexiro::cImaging), &EngineRefusals::TakeEscapedError),
+     AddForeignThreadTest(typeid(vexiro::cImaging), &EngineRefusals::CalledOffItsThread), true);
 
 VX_BIND(GetStat, &vexiro::cImaging::GetStat);
 

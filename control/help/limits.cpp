@@ -30,6 +30,7 @@ constexpr std::string_view kPdfDrawnText[] = {"PdfDrawText", "PdfDrawTextAlign"}
 constexpr std::string_view kPdfTextLayer[] = {
     "SaveAsPDFOCR", "SaveAsPDFOCREx", "PdfOCRCreateFromMultipageTIFF", "PdfOCRCreateFromMultipageTIFFEx",
     "TwainPdfOCRStart", "TwainPdfOCRStartEx", "TwainAddVexiroImageToPdfOCR"};
+constexpr std::string_view kInMemorySavers[] = {"SaveAsByteArray", "SaveAsString", "SaveAsStream"};
 constexpr std::string_view kReader1D[] = {"Barcode1DReaderDoScan"};
 constexpr std::string_view kReaderDataMatrix[] = {"BarcodeDataMatrixReaderDoScan"};
 
@@ -49,7 +50,8 @@ constexpr HelpNote kNotes[] = {
      "the dots per inch)."},
     {kPdfFileStarts,
      "Never overwrites a file: where the file exists it answers CanNotCreateFile (41) and leaves "
-     "the file as it was."},
+     "the file as it was. The document is written beside the path (NAME.vexiro-unfinished) and takes "
+     "it only when finished whole, so one given up or interrupted leaves the path as it was."},
     {kPdfDrawnText,
      "Page text is written in WinAnsi (Windows-1252): letters outside it (Polish, Czech, Greek, "
      "Cyrillic ...) become \"?\" in the PDF."},
@@ -57,6 +59,13 @@ constexpr HelpNote kNotes[] = {
      "The invisible text layer is written in WinAnsi (Windows-1252): letters outside it (Polish, "
      "Czech, Greek, Cyrillic ...) become \"?\" in the searchable text, though the recogniser read "
      "them."},
+    {kInMemorySavers,
+     "sImageFormat names the encoding, in any case, blanks around it ignored: bmp, dib or rle (BMP); "
+     "jpg, jpeg, jpe or jfif (JPEG); gif; png; tif or tiff (TIFF). Any other name (\"\", \"webp\", "
+     "\"image/jpeg\" ...) gives BMP bytes with status OK (0). nEncoderParameter is, for \"jpg\" and "
+     "\"jpeg\", the JPEG quality from 1 to 100 (0 the encoder's default, 75; below 0 also 75; above "
+     "100 InvalidParameter); for \"tif\" and \"tiff\", a TifCompression (0 LZW; CCITT and RLE become "
+     "LZW for an image deeper than 1 bit); for the other names it is not used."},
     {kReader1D,
      "Reads the symbologies of Barcode1DReaderType only: QR, PDF417, Aztec, DataMatrix and other "
      "symbologies are not read (nothing is found, status OK)."},

@@ -1,5 +1,5 @@
 // vexiro: runs a script of member calls through one Imaging control.
-//   vexiro [--strict] [--trace] FILE | -e LINE [-e LINE ...] | < script
+//   vexiro [--strict] [--trace] FILE [ARG ...] | -e LINE [-e LINE ...] [-- ARG ...] | [- [ARG ...]] < script
 //   vexiro --help        usage;  vexiro --version  the library's, type library's and plug-ins' versions
 //   vexiro --members     one line per member: name, signature, "bound" or "not bound"
 //   vexiro --idl         the type library as IDL
@@ -32,9 +32,9 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
-    "usage: vexiro [--strict] [--trace] FILE     run a script file\n"
-    "       vexiro [--strict] [--trace] -e LINE [-e LINE ...]\n"
-    "       vexiro [--strict] [--trace] < FILE   run a script from standard input\n"
+    "usage: vexiro [--strict] [--trace] FILE [ARG ...]           run a script file\n"
+    "       vexiro [--strict] [--trace] -e LINE [-e LINE ...] [-- ARG ...]\n"
+    "       vexiro [--strict] [--trace] [- [ARG ...]] < FILE     run a script from standard input\n"
     "       vexiro --help [MEMBER] | --version | --members [PATTERN] | --idl | --register | --unregister\n"
     "\n"
     "  --strict      stop at the first member call that leaves a non-zero status (GetStat)\n"
@@ -46,6 +46,10 @@ constexpr const char* kUsage =
     "  --idl         the type library as IDL\n"
     "  --register    register the library's classes (VEXIRO_REGISTRY names the registry file)\n"
     "  --unregister  remove that registration\n"
+    "\n"
+    "The script reads the words after its name as Arg(1) ... Arg(ArgCount()), texts as given;\n"
+    "Arg(0) is the script's name (\"-e\" for lines given with -e, \"-\" for standard input):\n"
+    "  vexiro --strict thumbnail.vxs in/a.jpg out/a.jpg\n"
     "\n"
     "A script stops with \"line N: ...\" on standard error and exit status 1 at a syntax error, an\n"
     "unknown name, a wrong argument, a member's run-time error, a failed expect and, with --strict,\n"
@@ -169,23 +173,29 @@ int Main(std::vector<std::string> args) {
     std::cout << vx::control::GenerateIdl();
     return 0;
   }
-  const vx::control::ScriptOptions options = TakeScriptOptions(args);
+  vx::control::ScriptOptions options = TakeScriptOptions(args);
   std::string script;
-  if (args.empty()) {
+  if (args.empty() || args[0] == "-") {
     std::ostringstream in;
     in << std::cin.rdbuf();
     script = in.str();
+    options.words.assign({"-"});
+    if (!args.empty()) options.words.insert(options.words.end(), args.begin() + 1, args.end());
   } else if (args[0] == "-e") {
-    for (size_t i = 0; i < args.size(); i += 2) {
+    size_t i = 0;
+    for (; i < args.size() && args[i] != "--"; i += 2) {
       if (args[i] != "-e" || i + 1 >= args.size()) return Usage();
       script += args[i + 1] + "\n";
     }
-  } else if (args.size() == 1 && args[0].rfind("-", 0) != 0) {
+    options.words.assign({"-e"});
+    if (i < args.size()) options.words.insert(options.words.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+  } else if (args[0].rfind("-", 0) != 0) {
     std::string why;
     if (!ReadScriptFile(args[0], script, why)) {
       std::cerr << "vexiro: cannot read " << args[0] << ": " << why << '\n';
       return kExitFailure;
     }
+    options.words = args;
   } else {
     return Usage();
   }

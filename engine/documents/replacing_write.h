@@ -1,9 +1,12 @@
-// A document file is written to a fresh file beside its target and renamed over the target only
-// when the whole write succeeded, so a failed write never destroys the file already there.
+// A document file is written to a file of its own beside its target (platform/kernel/
+// unfinished_files.h) and renamed over the target only when the whole write succeeded, so a
+// failed or interrupted write never destroys the file already there. The writers the document is
+// handed to write into that file where it is.
 #pragma once
 #include <string>
 
 #include "engine/vexiro_status.h"
+#include "platform/kernel/unfinished_files.h"
 
 namespace vx::engine {
 
@@ -13,19 +16,18 @@ class ReplacingWrite {
   ReplacingWrite(const ReplacingWrite&) = delete;
   ReplacingWrite& operator=(const ReplacingWrite&) = delete;
   // A write that was not committed leaves nothing of itself behind.
-  ~ReplacingWrite();
+  ~ReplacingWrite() = default;
 
   // Where the writer writes; "" when no file could be made beside the target.
-  const std::string& Path() const { return path_; }
-  const std::string& Target() const { return target_; }
+  const std::string& Path() const { return file_.Path(); }
+  const std::string& Target() const { return file_.Target(); }
   // Puts the written file in the target's place; CanNotCreateFile when that is refused.
   VexiroStatus Commit();
   // Drops what was written.
-  void Abandon();
+  void Abandon() { file_.Abandon(); }
 
  private:
-  std::string target_;
-  std::string path_;
+  kernel::UnfinishedFile file_;
 };
 
 }  // namespace vx::engine

@@ -97,7 +97,9 @@ class cImaging {
   // the barcode scans 600 and 700, scanning members that look for vxtwain.so first False); elsewhere (OCR members without
   // vxocrplug.tesseract.so, scanning members calling their plug-in at once) GenericError, the empty result and nothing
   // left on disk; OutOfMemory for memory. A script host meets those failures as run-time errors naming the file.
-  VexiroStatus GetStat() const { return nStat; }
+  // An engine belongs to the thread that made it: asked on any other thread, GetStat answers ObjectBusy, and so does
+  // every member called there by name (dispatch, the Imaging control, scripts), which then does nothing.
+  VexiroStatus GetStat() const;
 
   // ---- Safety for scripting and initialisation (IObjectSafety) ----
   static constexpr uint32_t INTERFACESAFE_FOR_UNTRUSTED_CALLER = 1;
@@ -1357,6 +1359,10 @@ class cImaging {
   // A derived image leaves the current image alone.
   int32_t TakeDerivedImage(VexiroStatus status, const int32_t& id);
   float SizeInMillimetres(bool horizontal);
+
+  // Whether the caller runs on the thread that made the engine.
+  bool OnItsThread() const;
+  uint64_t homeThread_ = 0;
 
   // ---- Fields of the engine, in their declaration order ----
   std::string sTwainTempFile;

@@ -34,8 +34,7 @@ bool cImaging::PdfNewPdfEx(const std::string& sFilePath, const std::string& sTit
                            const std::string& sUserpassWord,
                            const std::string& sOwnerPassword) {
   if (RefusesCutPath(sFilePath)) return false;
-  // A document still open is finished first: dropped as it is, its file would stay on disk
-  // without page tree or cross-reference table, unreadable.
+  // A document still open is finished first rather than dropped: its pages are the host's work.
   PdfSavePdf();
   if (!AcceptableSecurity(nPdfEncryption, sUserpassWord, sOwnerPassword)) {
     nStat = InvalidParameter;
@@ -88,8 +87,9 @@ int32_t cImaging::PdfGetCurrentPage() {
 void cImaging::PdfSavePdf() {
   if (!oPDF) return;
   const bool wasOpen = OpenPdfDocument() != nullptr;
-  // A file that did not reach the disk whole is not reported as saved.
-  if (!oPDF->ClosePdfFile() && wasOpen) nStat = Win32Error;
+  // A file that did not reach the disk whole is not reported as saved, nor one whose path a
+  // file took meanwhile (which it never replaces).
+  if (!oPDF->ClosePdfFile() && wasOpen) nStat = oPDF->PdfPathTaken() ? CanNotCreateFile : Win32Error;
   nPdfHandle = 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include "pdf/pdf_text.h"
 #include "pdf/pdf_writer.h"
-#include "platform/kernel/files.h"
 
 namespace vx::pdf {
 
@@ -34,10 +33,8 @@ vexiro::VexiroStatus OpenPdfSavingWriter(const std::string& path, const PdfDocum
 
 bool FinishPdfSavingWriter(vexiro::cPDF& writer, bool keep) {
   if (writer.PdfGetNativePdf() == 0) return false;
-  const std::string path = writer.PdfGetPath();
-  const bool written = writer.ClosePdfFile();
-  if (keep && written) return true;
-  vx::DeleteFile(path);
+  if (keep) return writer.ClosePdfFile();
+  writer.AbandonPdfFile();
   return false;
 }
 

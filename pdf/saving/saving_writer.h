@@ -36,8 +36,8 @@ struct PdfWriterSettings {
 vexiro::VexiroStatus OpenPdfSavingWriter(const std::string& path, const PdfDocumentInfo& info,
                                          const PdfWriterSettings& settings, std::unique_ptr<vexiro::cPDF>& writer);
 
-// Finishes and closes the document. When `keep` is false, or a write failed on the way, the file
-// this writer created is removed, so no partial document stays behind. True when the file stays.
+// Finishes the document and puts it at its path when `keep` is set; drops it otherwise. When a
+// write failed on the way nothing of it stays either. True when the file stays.
 bool FinishPdfSavingWriter(vexiro::cPDF& writer, bool keep);
 
 }  // namespace vx::pdf

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <memory>
 #include <new>
-#include <random>
 #include <string>
 
 #include "platform/gdiplus/scratch_writes.h"
@@ -32,16 +31,6 @@ Status StatusOfError(int error) {
     default:
       return Win32Error;
   }
-}
-
-std::string TemporaryNameBeside(const std::string& target) {
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
-  return folder + "." + name + suffix;
 }
 
 bool WriteAllAt(int fd, const uint8_t* data, size_t size, uint64_t offset) {
@@ -106,6 +95,13 @@ FileReplacement::~FileReplacement() { Discard(); }
 Status FileReplacement::Open(const char* path) {
   target_ = path;
   if (target_.empty()) return FileNotFound;
+  // A document's own file beside its target, handed over to be filled: written where it is.
+  if (kernel::IsHeldUnfinishedFile(target_)) {
+    fd_ = ::open(path, O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0) return StatusOfError(errno);
+    buffer_.reserve(kWriteBlock);
+    return Ok;
+  }
   struct stat existing {};
   exists_ = ::stat(path, &existing) == 0;
   if (exists_ && S_ISDIR(existing.st_mode)) return AccessDenied;
@@ -113,12 +109,8 @@ Status FileReplacement::Open(const char* path) {
   // whoever runs the process.
   if (exists_ && (existing.st_mode & 0222) == 0) return AccessDenied;
   mode_ = existing.st_mode & 07777;
-  for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
-    temporary_ = TemporaryNameBeside(target_);
-    fd_ = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0 && errno != EEXIST) return StatusOfError(errno);
-  }
-  if (fd_ < 0) return Win32Error;
+  if (!beside_.Create(target_)) return StatusOfError(errno);
+  fd_ = beside_.Descriptor();
   buffer_.reserve(kWriteBlock);
   return Ok;
 }
@@ -168,40 +160,30 @@ bool FileReplacement::Flush() {
 Status FileReplacement::Commit() {
   if (fd_ < 0) return Win32Error;
   bool ok = Flush();
-  if (ok && exists_ && ::fchmod(fd_, mode_) != 0) {
-    ok = false;
-    error_ = errno;
+  if (beside_.IsOpen()) {
+    if (ok && exists_ && ::fchmod(fd_, mode_) != 0) ok = Failed(errno);
+    // The data must have reached the disk before the new file takes the old one's name, unless
+    // the file is scratch that nobody reads after a crash.
+    if (ok && !beside_.Commit(kernel::UnfinishedFile::Existing::Replace, !ScratchFileWrites::Active()))
+      ok = Failed(errno);
+    beside_.Abandon();
+  } else if (::close(fd_) != 0 && ok) {
+    // Written in place: whoever holds the file puts it where it belongs.
+    ok = Failed(errno);
   }
-  // The data must have reached the disk before the new file takes the old one's name, unless
-  // the file is scratch that nobody reads after a crash.
-  if (ok && !ScratchFileWrites::Active() && ::fsync(fd_) != 0) {
-    ok = false;
-    error_ = errno;
-  }
-  const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error_ = errno;
-  }
-  if (ok && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    ok = false;
-    error_ = errno;
-  }
-  if (!ok) {
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
-    return error_ ? StatusOfError(error_) : Win32Error;
-  }
-  temporary_.clear();
-  return Ok;
+  return ok ? Ok : error_ ? StatusOfError(error_) : Win32Error;
+}
+
+bool FileReplacement::Failed(int error) {
+  error_ = error;
+  return false;
 }
 
 void FileReplacement::Discard() {
-  if (fd_ >= 0) ::close(fd_);
+  if (!beside_.IsOpen() && fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  temporary_.clear();
+  beside_.Abandon();
 }
 
 Status ReplaceFileAtomically(const char* path, const std::vector<uint8_t>& bytes) {

@@ -6,14 +6,17 @@
 #include "platform/gdiplus/byte_sink.h"
 #include "platform/gdiplus/gdiplus_types.h"
 #include "platform/input_limits.h"
+#include "platform/kernel/unfinished_files.h"
 #include "platform/ole/istream.h"
 
 namespace vx::gdiplus {
 
-// A new file beside `path` that an encoder streams into, renamed over `path` by Commit once it is
-// complete and every write reached it. Without a successful Commit (or on any failure) the
-// temporary file is removed and an existing file at `path` is left as it was. Appends are
-// gathered into blocks; a positioned read or write first hands the gathered block to the file.
+// A new file beside `path` that an encoder streams into (platform/kernel/unfinished_files.h),
+// renamed over `path` by Commit once it is complete and every write reached it. Without a
+// successful Commit (or on any failure) that file is removed and an existing file at `path` is
+// left as it was. A `path` that is itself a document's unfinished file is written where it is.
+// Appends are gathered into blocks; a positioned read or write first hands the gathered block to
+// the file.
 class FileReplacement final : public SeekableSink {
  public:
   FileReplacement() = default;
@@ -35,9 +38,11 @@ class FileReplacement final : public SeekableSink {
   bool Flush();
   bool WriteThrough(uint64_t offset, const uint8_t* data, size_t size);
   void Discard();
+  bool Failed(int error);
 
-  std::string target_, temporary_;
-  int fd_ = -1;
+  std::string target_;
+  kernel::UnfinishedFile beside_;
+  int fd_ = -1;  // beside_'s file, or the file written in place
   uint64_t written_ = 0;  // bytes in the file; the gathered block follows them
   bool exists_ = false;
   unsigned mode_ = 0;

@@ -10,46 +10,13 @@
 
 #include "platform/inet/internet_objects.h"
 #include "platform/input_limits.h"
+#include "platform/kernel/unfinished_files.h"
 
 namespace vx {
 
 namespace inet {
 
 namespace {
-
-// A download lands in a private file beside its destination and takes the destination's name
-// only once it is complete, so a failed transfer leaves neither a partial file nor a lost old one.
-class PartFile {
- public:
-  explicit PartFile(const std::string& destination) : path_(destination + ".part.XXXXXX") {
-    fd_ = mkostemp(path_.data(), O_CLOEXEC);
-  }
-  ~PartFile() {
-    if (fd_ >= 0) close(fd_);
-    if (!published_ && fd_ >= 0) unlink(path_.c_str());
-  }
-  PartFile(const PartFile&) = delete;
-  PartFile& operator=(const PartFile&) = delete;
-
-  int fd() const { return fd_; }
-
-  bool Publish(const std::string& destination, bool failIfExists) {
-    if (fchmod(fd_, 0644) != 0 || fsync(fd_) != 0) return false;
-    if (failIfExists) {
-      if (link(path_.c_str(), destination.c_str()) != 0) return false;
-      unlink(path_.c_str());
-    } else if (rename(path_.c_str(), destination.c_str()) != 0) {
-      return false;
-    }
-    published_ = true;
-    return true;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  bool published_ = false;
-};
 
 DWORD ErrorFromErrno(int error) {
   switch (error) {
@@ -200,9 +167,11 @@ BOOL FtpGetFile(HINTERNET handle, const std::string& remoteFile, const std::stri
   if (!connection) return FALSE_;
   if (!inet::IsUsableRemotePath(remoteFile) || localFile.empty()) return inet::Fail(ERROR_INVALID_PARAMETER);
   if (failIfExists && access(localFile.c_str(), F_OK) == 0) return inet::Fail(ERROR_FILE_EXISTS);
-  inet::PartFile part(localFile);
-  if (part.fd() < 0) return inet::Fail(inet::ErrorFromErrno(errno));
-  inet::DownloadSink sink{part.fd()};
+  // The download lands in a file beside its destination and takes the destination's name only
+  // once it is complete, so a failed transfer leaves neither a partial file nor a lost old one.
+  kernel::UnfinishedFile part;
+  if (!part.Create(localFile)) return inet::Fail(inet::ErrorFromErrno(errno));
+  inet::DownloadSink sink{part.Descriptor()};
   inet::PrepareTransfer(*connection, remoteFile, flags);
   CURL* easy = connection->ftp.get();
   inet::Curl().easySetopt(easy, CURLOPT_WRITEFUNCTION, &inet::WriteToFile);
@@ -213,7 +182,9 @@ BOOL FtpGetFile(HINTERNET handle, const std::string& remoteFile, const std::stri
   const bool performed = inet::Perform(*connection);
   if (sink.tooLarge) return inet::Fail(ERROR_NOT_ENOUGH_MEMORY);
   if (!performed) return FALSE_;
-  if (!part.Publish(localFile, failIfExists)) return inet::Fail(inet::ErrorFromErrno(errno));
+  using Existing = kernel::UnfinishedFile::Existing;
+  if (!part.Commit(failIfExists ? Existing::Keep : Existing::Replace, true))
+    return inet::Fail(inet::ErrorFromErrno(errno));
   return TRUE_;
 }
 

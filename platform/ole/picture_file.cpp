@@ -1,12 +1,12 @@
 // Icon pictures saved as icon files: one image of the icon's size in 32-bit colour, the icon's
 // mask given both as alpha and as the AND mask, so that readers of either kind see the same
 // transparent pixels.
-#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/unfinished_files.h"
 #include "platform/ole/ole.h"
 #include "platform/ole/picture.h"
 
@@ -71,16 +71,13 @@ std::vector<uint8_t> IconFileBytes(int width, int height, const std::vector<uint
   return out;
 }
 
-// A failed write leaves no partial file.
+// Written beside the path and put in its place whole: a failed write leaves no partial file
+// and the file that was there as it was.
 HRESULT WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return STG_E_ACCESSDENIED;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (std::fclose(file) != 0 || !written) {
-    std::remove(path.c_str());
-    return E_FAIL;
-  }
-  return S_OK;
+  kernel::UnfinishedFile file;
+  if (!file.Create(path)) return STG_E_ACCESSDENIED;
+  if (!file.Write(bytes.data(), bytes.size())) return E_FAIL;
+  return file.Commit(kernel::UnfinishedFile::Existing::Replace, true) ? S_OK : E_FAIL;
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "platform/kernel/environment.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/regular_file.h"
+#include "platform/kernel/unfinished_files.h"
 #include "platform/registry/reg_document.h"
 
 namespace vx {
@@ -132,23 +132,14 @@ LSTATUS ReadRegistryText(const std::string& path, std::string& text, bool& exist
 // Writes the text to a new file beside `path` and renames it over `path`; on any failure the
 // new file is removed and `path` stays as it was.
 LSTATUS ReplaceRegistryFile(const std::string& path, const std::string& text) {
-  static std::atomic<unsigned> counter{0};
-  NewFileForWriting file;
-  std::string temporary;
-  for (int attempt = 0; attempt < 100 && !file.IsOpen(); ++attempt) {
-    temporary = path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    if (!file.Create(temporary) && GetLastError() != ERROR_FILE_EXISTS) return StatusOfErrno(errno);
-  }
-  if (!file.IsOpen()) return ERROR_CANTWRITE;
+  kernel::UnfinishedFile file;
+  if (!file.Create(path)) return StatusOfErrno(errno);
   struct stat old {};
   const bool keepMode = ::stat(path.c_str(), &old) == 0;
-  bool written = file.WriteFile(text.data(), text.size()) && ::fsync(file.NativeHandle() - 1) == 0;
-  if (written && keepMode) written = ::fchmod(file.NativeHandle() - 1, old.st_mode & 07777) == 0;
-  written = file.CloseHandle() && written;
-  if (written && ::rename(temporary.c_str(), path.c_str()) == 0) return ERROR_SUCCESS;
-  const int error = errno;
-  ::unlink(temporary.c_str());
-  return StatusOfErrno(error);
+  bool written = file.Write(text.data(), text.size());
+  if (written && keepMode) written = ::fchmod(file.Descriptor(), old.st_mode & 07777) == 0;
+  if (written && file.Commit(kernel::UnfinishedFile::Existing::Replace, true)) return ERROR_SUCCESS;
+  return StatusOfErrno(errno);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "engine/escaped_errors.h"
 #include "pdf/pdf_writer.h"
 #include "pdf/saving/save_request.h"
-#include "platform/kernel/files.h"
 #include "recognition/ocr/ocr_bridge.h"
 #include "recognition/ocr/ocr_pdf_layer.h"
 #include "recognition/ocr/ocr_text.h"
@@ -63,21 +62,14 @@ vx::pdf::PdfTextLayer OcrTextLayer(const OcrRequest& ocr) {
 namespace {
 
 // Runs a saving route with the OCR text layer, as PDF/A. A run-time error inside it (a missing
-// plug-in) takes the file the route had begun with it, so that no document cut short is left
-// at the path.
+// plug-in) drops the writer, and with it the document it had begun: nothing is left at the path.
 template <class Route>
 std::string SaveSearchable(const std::string& path, const OcrRequest& ocr, vx::pdf::PdfDocumentInfo info,
                            Route route) {
   const vx::pdf::PdfTextLayer layer = OcrTextLayer(ocr);
   const vx::pdf::PdfSaveRequest request = vx::pdf::PdfARequest(path, std::move(info), &layer);
-  const bool existed = vx::GetFileAttributes(path) != vx::INVALID_FILE_ATTRIBUTES;
-  try {
-    std::string text;
-    return route(request, text) ? text : std::string();
-  } catch (...) {
-    if (!existed) vx::DeleteFile(path);
-    throw;
-  }
+  std::string text;
+  return route(request, text) ? text : std::string();
 }
 
 }  // namespace

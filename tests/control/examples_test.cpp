@@ -30,6 +30,7 @@ struct Example {
   bool strict;                     // run with --strict
   std::vector<std::string> printed;  // texts the script prints
   std::vector<Check> checks;
+  std::string arguments = "";  // the words after the script's name
 };
 
 const std::string kResources = std::string(VEXIRO_SOURCE_DIR) + "/resources";
@@ -51,6 +52,13 @@ std::vector<Example> Examples() {
        "", true,
        {"wide.png 160x120", "rose.jpg 160x120"},
        {{"identify -format '%m %wx%h' out/wide.png-thumb.jpg", "JPEG 160x120"}}},
+      {"thumbnail-one.vxs",
+       {"convert", "identify"},
+       "convert -size 240x640 gradient:white-navy 'in/tall one.png'",
+       "", true,
+       {"in/tall one.png 160x120"},
+       {{"identify -format '%m %wx%h' 'out/tall one.jpg'", "JPEG 160x120"}},
+       "'in/tall one.png' 'out/tall one.jpg'"},
       {"ocr-to-pdfa.vxs",
        {"pdftotext", "pdfinfo", "tesseract"},
        "cp " + Quoted(kResources + "/demo/page.png") + " in/page.png",
@@ -113,7 +121,8 @@ TEST(Examples, EveryScriptRunsAndWritesWhatItSays) {
     if (!e.makeInputs.empty()) ASSERT_EQ(std::system(("cd " + dir + " && " + e.makeInputs).c_str()), 0);
     const std::string script = std::string(VEXIRO_SOURCE_DIR) + "/examples/scripts/" + e.script;
     const std::string log = CommandOutput("cd " + dir + " && env " + e.environment + " " + VEXIRO_HOST_PATH +
-                                          (e.strict ? " --strict " : " ") + Quoted(script) + " 2>&1; echo \"exit $?\"");
+                                          (e.strict ? " --strict " : " ") + Quoted(script) + " " + e.arguments +
+                                          " 2>&1; echo \"exit $?\"");
     ASSERT_NE(log.find("exit 0\n"), std::string::npos) << log;
     for (const std::string& text : e.printed) EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
     for (const Check& c : e.checks) {

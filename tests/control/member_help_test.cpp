@@ -18,6 +18,7 @@
 #include "control/enumerations.h"
 #include "control/member_table.h"
 #include "support/font_cache_release.h"
+#include "support/required_tool.h"
 #include "vexiro/imaging.h"
 
 namespace vx::control {
@@ -348,6 +349,60 @@ TEST(VexiroHostHelp, PrintsOneMembersPageOrNamesTheClosestMember) {
   r = RunHost("--help Xylophone");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "vexiro: no member Xylophone\n");
+}
+
+// The format names and the parameter each in-memory saver's page gives are what the savers do:
+// every name listed encodes in its format, an unlisted name gives BMP with status OK, and the
+// JPEG parameter is the quality ImageMagick reads back from the bytes.
+TEST(VexiroHostHelp, InMemorySaversNameTheFormatsTheyTakeAndWhatTheParameterMeans) {
+  struct Format {
+    const char* name;
+    std::string magic;
+  };
+  const std::string bmp = "BM", jpeg = "\xFF\xD8\xFF", tiff = "II*";
+  const Format formats[] = {{"bmp", bmp},   {"dib", bmp},   {"rle", bmp},  {"jpg", jpeg},         {"jpeg", jpeg},
+                            {"jpe", jpeg},  {"jfif", jpeg}, {"gif", "GIF8"}, {"png", "\x89PNG"}, {"tif", tiff},
+                            {"tiff", tiff}, {" PNG ", "\x89PNG"}, {"webp", bmp}, {"", bmp},       {"image/jpeg", bmp}};
+  for (const char* member : {"SaveAsByteArray", "SaveAsString", "SaveAsStream"}) {
+    const HostRun r = RunHost(std::string("--help ") + member);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string page = std::regex_replace(r.out, std::regex("\n  "), " ");
+    for (const char* listed : {"bmp, dib or rle (BMP)", "jpg, jpeg, jpe or jfif (JPEG)", "gif; png; tif or tiff (TIFF)",
+                               "gives BMP bytes with status OK (0)", "the JPEG quality from 1 to 100 (0 the encoder's default, 75",
+                               "a TifCompression"})
+      EXPECT_NE(page.find(listed), std::string::npos) << member << ": " << listed << "\n" << r.out;
+  }
+
+  vexiro::cImaging engine;
+  ASSERT_NE(engine.CreateNewImage(64, 48, 24, vexiro::SteelBlue), 0);
+  auto encode = [&](const std::string& format, int32_t parameter, std::string& bytes) {
+    vexiro::BasicArray<uint8_t> array;
+    int32_t length = 0;
+    const vexiro::VexiroStatus s = engine.SaveAsByteArray(array, length, format, parameter);
+    bytes.assign(array.Data().begin(), array.Data().end());
+    return s;
+  };
+  for (const Format& f : formats) {
+    std::string bytes;
+    EXPECT_EQ(encode(f.name, 0, bytes), vexiro::OK) << f.name;
+    EXPECT_EQ(bytes.substr(0, f.magic.size()), f.magic) << "\"" << f.name << "\"";
+  }
+  std::string unused;
+  EXPECT_EQ(encode("jpg", 101, unused), vexiro::InvalidParameter);
+  VX_REQUIRE_TOOL("identify");
+  const std::string file = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/help_quality.jpg";
+  for (const auto& [parameter, quality] : {std::pair{10, "10"}, std::pair{90, "90"}, std::pair{0, "75"}, std::pair{-3, "75"}}) {
+    std::string bytes;
+    ASSERT_EQ(encode("jpeg", parameter, bytes), vexiro::OK);
+    std::ofstream(file, std::ios::binary) << bytes;
+    std::array<char, 64> out{};
+    FILE* p = popen(("identify -format %Q '" + file + "'").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    const size_t n = fread(out.data(), 1, out.size() - 1, p);
+    pclose(p);
+    EXPECT_EQ(std::string(out.data(), n), quality) << "parameter " << parameter;
+  }
+  std::remove(file.c_str());
 }
 
 TEST(VexiroHostHelp, ListsMatchingMembersBySubsystem) {

@@ -121,11 +121,12 @@ TEST(ScriptFunctions, ReplaceStopsAtTheLongestText) {
       {"exactly the longest", "a" + std::string(half, 'x'), std::string(half, 'y'), -1, kMaxScriptText},
   };
   FolderWalk walk;
+  const std::vector<std::string> words;
   for (const Case& c : cases) {
     const std::vector<Variant> args = {Variant::Str(c.text), Variant::Str("a"), Variant::Str(c.with), Variant::I4(1),
                                        Variant::I4(c.count)};
     try {
-      const size_t made = CallScriptFunction("Replace", args, walk).AsStr().size();
+      const size_t made = CallScriptFunction("Replace", args, {walk, words}).AsStr().size();
       EXPECT_EQ(made, c.length) << c.what;
     } catch (const LineError& e) {
       EXPECT_EQ(c.length, 0u) << c.what << ": " << e.what();

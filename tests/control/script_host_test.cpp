@@ -304,6 +304,39 @@ TEST(VexiroHost, RunsLinesFromTheCommandLineAFileAndStandardInput) {
   EXPECT_EQ(r.status, 2);
 }
 
+// The words after the script's name reach it as Arg(1) ... Arg(ArgCount()), its name as Arg(0),
+// whichever way the script is given; a word it was not given is a run-time error, and stray
+// words after -e lines without "--" are wrong usage.
+TEST(VexiroHost, GivesTheScriptTheWordsAfterItsName) {
+  const std::string script = ScratchPath("host_words.vxs");
+  std::ofstream(script) << "print ArgCount(), Arg(0)\nFor i = 1 To ArgCount\n  print \"[\" & Arg(i) & \"]\"\nNext\n";
+  struct Case {
+    std::string arguments, input;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {script + " in/a.jpg 'out dir/a b.jpg' ''", "", 0, "3 " + script + "\n[in/a.jpg]\n[out dir/a b.jpg]\n[]\n", ""},
+      {script, "", 0, "0 " + script + "\n", ""},
+      {"-e 'print ArgCount, Arg(0), Arg(2)' -- x 'y z'", "", 0, "2 -e y z\n", ""},
+      {"- one", "print ArgCount(), Arg(0), Arg(1)\n", 0, "1 - one\n", ""},
+      {"", "print ArgCount()\n", 0, "0\n", ""},
+      {"-e 'print Arg(3)' -- a b", "", 1, "",
+       "line 1: Arg: run-time error 9: Subscript out of range (Arg(3): the script was given 2 arguments)\n"},
+      {"-e 'print Arg(-1)'", "", 1, "",
+       "line 1: Arg: run-time error 9: Subscript out of range (Arg(-1): the script was given 0 arguments)\n"},
+      {"-e 'print 1' stray", "", 2, "", ""},
+  };
+  for (const Case& c : cases) {
+    const HostRun r = RunHost(c.arguments, c.input);
+    EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.err;
+    EXPECT_EQ(r.out, c.out) << c.arguments;
+    if (c.status != 2) EXPECT_EQ(r.err, c.err) << c.arguments;
+    else EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
+  }
+  std::remove(script.c_str());
+}
+
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }

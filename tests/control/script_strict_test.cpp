@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -61,6 +62,34 @@ TEST(ScriptTrace, WritesEachMemberCallWithItsStatusAndTime) {
       << trace.str();
 }
 
+// CanNotCreateFile names a target that exists as such: the PDF members never overwrite a file.
+// Where the file cannot be made for another reason the message says no more than the path.
+TEST(VexiroHostStrict, SaysThatATargetThePdfMembersRefuseExists) {
+  const std::string existing = ScratchPath("strict-existing.pdf");
+  std::ofstream(existing) << "kept";
+  const std::string missing = ScratchPath("no-such-folder/new.pdf");
+  struct Case {
+    std::string script;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"-e 'TwainPdfStart Arg(1)' -- " + existing,
+       "line 1: TwainPdfStart: status 41 CanNotCreateFile (sFilePath \"" + existing + "\", which exists and is not overwritten)"},
+      {"-e 'CreateNewImage 8, 8' -e 'SaveAsPDF Arg(1)' -- " + existing,
+       "line 2: SaveAsPDF: status 41 CanNotCreateFile (sFilePath \"" + existing + "\", which exists and is not overwritten)"},
+      {"-e 'TwainPdfStart Arg(1)' -- " + missing,
+       "line 1: TwainPdfStart: status 41 CanNotCreateFile (sFilePath \"" + missing + "\")"},
+  };
+  for (const Case& c : cases) {
+    const HostRun r = RunHost("--strict " + c.script);
+    EXPECT_EQ(r.status, 1) << c.script;
+    EXPECT_EQ(r.err, c.error + "\n") << c.script;
+  }
+  std::ifstream kept(existing);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+  std::remove(existing.c_str());
+}
+
 // A missing file gives the engine's own FileNotFound: the script goes on without --strict and
 // stops with it.
 TEST(VexiroHostStrict, StopsAtTheEnginesFailingStatusOnlyWhenAskedTo) {
@@ -110,7 +139,8 @@ TEST(VexiroHostOptions, HelpAndVersionAnswerOnStandardOutput) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.rfind("usage: vexiro ", 0), 0u) << r.out;
-  for (const char* option : {"--strict", "--trace", "--version", "--members", "--idl", "--register"})
+  for (const char* option : {"--strict", "--trace", "--version", "--members", "--idl", "--register", "FILE [ARG ...]",
+                             "Arg(1) ... Arg(ArgCount())"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   EXPECT_EQ(RunHost("-h").out, r.out);
 

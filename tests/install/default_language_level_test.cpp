@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/readme.h"
 #include "support/required_tool.h"
 #include "support/test_servers.h"
 
@@ -62,18 +63,6 @@ int main(int argc, char** argv) {
   return saved == vexiro::OK ? 0 : 1;
 }
 )";
-
-// The first block of `language` in the README that follows `after`.
-std::string ReadmeBlock(const std::string& after, const std::string& language) {
-  const std::string readme = ReadFile(fs::path(VEXIRO_SOURCE_DIR) / "README.md");
-  const size_t anchor = readme.find(after);
-  if (anchor == std::string::npos) return "";
-  const std::string fence = "```" + language + "\n";
-  const size_t start = readme.find(fence, anchor);
-  if (start == std::string::npos) return "";
-  const size_t end = readme.find("```\n", start + fence.size());
-  return end == std::string::npos ? "" : readme.substr(start + fence.size(), end - start - fence.size());
-}
 
 class DefaultLanguageLevel : public ::testing::Test {
  protected:

@@ -248,6 +248,28 @@ TEST_F(HostPdfTest, ASaveThatFailsToWriteIsReported) {
   EXPECT_EQ(engine_->GetStat(), vexiro::Win32Error) << "a save that succeeds leaves the last status";
 }
 
+// The document is written beside its path and takes the path when saved: until then the path is
+// free, a document dropped leaves nothing, and a file made at the path meanwhile is never
+// replaced (the save answers CanNotCreateFile and the file stays as it was).
+TEST_F(HostPdfTest, TheDocumentTakesItsPathOnlyWhenSavedAndNeverOverAFileMadeMeanwhile) {
+  const std::string path = scratch_.File("late.pdf"), beside = path + ".vexiro-unfinished";
+  ASSERT_TRUE(engine_->PdfNewPdf(path));
+  engine_->PdfNewPage();
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(std::filesystem::exists(beside));
+  ASSERT_TRUE(engine_->PdfNewPdf(scratch_.File("other.pdf")));
+  EXPECT_TRUE(std::filesystem::exists(path)) << "a document still open is finished when the next begins";
+  std::filesystem::remove(path);
+
+  ASSERT_TRUE(engine_->PdfNewPdf(path));
+  engine_->PdfNewPage();
+  std::ofstream(path) << "made meanwhile";
+  engine_->PdfSavePdf();
+  EXPECT_EQ(engine_->GetStat(), vexiro::CanNotCreateFile);
+  EXPECT_EQ(ReadFile(path), "made meanwhile");
+  EXPECT_FALSE(std::filesystem::exists(beside));
+}
+
 // Encrypted documents open with either password, in qpdf and in poppler, and not with a wrong one.
 TEST_F(HostPdfTest, EncryptedDocumentsOpenWithEitherPassword) {
   VX_REQUIRE_TOOL("pdftotext");

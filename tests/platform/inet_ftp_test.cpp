@@ -81,7 +81,7 @@ TEST_F(InetFtp, FailedDownloadLeavesNoFileAndKeepsAnOldOne) {
   EXPECT_EQ(vxtest::ReadFile(target), "old content");
   EXPECT_FALSE(FtpGetFile(connection, "images/missing.png", (Local() / "new.txt").string(), FALSE_, 0, 0, 0));
   size_t leftovers = 0;
-  for (const auto& entry : fs::directory_iterator(Local())) leftovers += entry.path().string().find(".part.") != std::string::npos;
+  for (const auto& entry : fs::directory_iterator(Local())) leftovers += entry.path().string().find(".vexiro-unfinished") != std::string::npos;
   EXPECT_EQ(leftovers, 0u);
   EXPECT_FALSE(fs::exists(Local() / "new.txt"));
 

@@ -152,13 +152,16 @@ TEST_F(ScanPdfOcrTest, DocumentsThatMustNotStayAndCallsOutOfOrder) {
   EXPECT_EQ(engine_->TwainPdfOCRStop(), vexiro::TwainPdfMustBeCreatedFirst);
   EXPECT_EQ(fake_.CallCount(), 0);
 
-  // Stopped without a page: the file goes and the last status stays.
+  // Stopped without a page: the file goes and the last status stays. While open, the document
+  // is written beside its path, which it takes only when stopped.
   ASSERT_EQ(engine_->TwainPdfOCRStart(empty), vexiro::OK);
-  EXPECT_TRUE(Exists(empty));
+  EXPECT_FALSE(Exists(empty));
+  EXPECT_TRUE(Exists(empty + ".vexiro-unfinished"));
   EXPECT_EQ(Add(0), "");
   EXPECT_EQ(engine_->GetStat(), vexiro::InvalidParameter);
   EXPECT_EQ(engine_->TwainPdfOCRStop(), vexiro::InvalidParameter);
   EXPECT_FALSE(Exists(empty));
+  EXPECT_FALSE(Exists(empty + ".vexiro-unfinished"));
 
   // Restarted: the first document goes, and its page's text does not pass to the new one.
   ASSERT_EQ(engine_->TwainPdfOCRStart(restarted), vexiro::OK);

@@ -193,13 +193,16 @@ TEST_F(ScanToPdfTest, UnfinishedDocumentsLeaveNoFile) {
   EXPECT_EQ(engine_->TwainPdfStop(), vexiro::TwainPdfMustBeCreatedFirst);
   EXPECT_EQ(engine_->TwainAddVexiroImageToPdf(id), vexiro::TwainPdfMustBeCreatedFirst);
 
-  // Stopped without images: the file goes and the last status stays as it was.
+  // Stopped without images: the file goes and the last status stays as it was. While open, the
+  // document is written beside its path, which it takes only when stopped.
   ASSERT_EQ(engine_->TwainPdfStart(empty), vexiro::OK);
-  EXPECT_TRUE(std::filesystem::exists(empty));
+  EXPECT_FALSE(std::filesystem::exists(empty));
+  EXPECT_TRUE(std::filesystem::exists(empty + ".vexiro-unfinished"));
   EXPECT_EQ(engine_->TwainAddVexiroImageToPdf(0), vexiro::InvalidParameter);
   engine_->TiffSelectPage(id, 1);  // leaves UnsupportedImageFormat
   EXPECT_EQ(engine_->TwainPdfStop(), vexiro::UnsupportedImageFormat);
   EXPECT_FALSE(std::filesystem::exists(empty));
+  EXPECT_FALSE(std::filesystem::exists(empty + ".vexiro-unfinished"));
 
   // Started again with a page in it: the first document goes, the second is whole.
   ASSERT_EQ(engine_->TwainPdfStart(restarted), vexiro::OK);
