@@ -3,11 +3,13 @@
 #include <FreeImage.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "platform/kernel/regular_file.h"
 
 namespace vximgplug {
@@ -25,10 +27,12 @@ bool IsNonEmptyRegularFile(const std::string& path);
 std::vector<uint8_t> ReadFileStart(const std::string& path, size_t count);
 
 // A regular file opened for reading (a FIFO or a device is refused), closed with the object; -1
-// when it could not be opened.
+// when it could not be opened (a want of descriptors or memory is noted as the request's failure).
 class SourceFile {
  public:
-  explicit SourceFile(const std::string& path) : fd_(vx::kernel::OpenRegularFileForReading(path.c_str())) {}
+  explicit SourceFile(const std::string& path) : fd_(vx::kernel::OpenRegularFileForReading(path.c_str())) {
+    if (fd_ < 0) NoteOpenFailure(errno);
+  }
   ~SourceFile() {
     if (fd_ >= 0) close(fd_);
   }

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "host_locks.h"
+
 namespace vximgplug {
 
 template <class T>
@@ -38,7 +40,7 @@ class HandleTable {
   }
 
  private:
-  mutable std::mutex mutex_;
+  mutable HostMutex mutex_{LockRank::kHandleTable};
   std::unordered_map<uint32_t, std::unique_ptr<T>> objects_;
   uint32_t last_ = 0;
 };
