@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/kernel/environment.h"
+#include "platform/kernel/fork_safe_mutex.h"
 #include "platform/kernel/last_error.h"
 
 namespace vx {
@@ -49,7 +50,7 @@ std::vector<fs::path> SearchFolders() {
 }
 
 struct LoadedModules {
-  std::mutex mutex;
+  ForkSafeMutex mutex{LockRank::kLoadedModules};
   std::map<std::string, void*> byPath;
 };
 

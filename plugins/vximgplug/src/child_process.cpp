@@ -24,7 +24,7 @@ extern "C" {
 
 #include "helper_launch.h"
 #include "helper_socket.h"
-#include "host_locks.h"
+#include "platform/kernel/fork_safe_mutex.h"
 
 namespace vximgplug {
 namespace {
@@ -250,7 +250,7 @@ class HelperPool {
       if (helper->Inherited()) helper->Abandon();
     std::erase_if(idle_, [](const auto& helper) { return helper->Inherited(); });
   }
-  HostMutex mutex_{LockRank::kHelperPool};
+  vx::ForkSafeMutex mutex_{vx::LockRank::kHelperPool};
   std::vector<std::unique_ptr<Helper>> idle_;
 };
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "host_locks.h"
+#include "platform/kernel/fork_safe_mutex.h"
 
 namespace vximgplug {
 namespace {
@@ -27,7 +27,7 @@ void CountOnlyThisThread() { g_inFlight.store(t_inFlight); }
 
 [[maybe_unused]] const bool g_registered = [] {
   std::atexit(CloseGate);
-  ResetInForkedChild(CountOnlyThisThread);
+  vx::ResetInForkedChild(CountOnlyThisThread);
   return true;
 }();
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "host_locks.h"
+#include "platform/kernel/fork_safe_mutex.h"
 
 namespace vximgplug {
 
@@ -40,7 +40,7 @@ class HandleTable {
   }
 
  private:
-  mutable HostMutex mutex_{LockRank::kHandleTable};
+  mutable vx::ForkSafeMutex mutex_{vx::LockRank::kPluginHandleTable};
   std::unordered_map<uint32_t, std::unique_ptr<T>> objects_;
   uint32_t last_ = 0;
 };

@@ -10,7 +10,7 @@
 
 #include "bitmap_description.h"
 #include "child_process.h"
-#include "host_locks.h"
+#include "platform/kernel/fork_safe_mutex.h"
 #include "metadata_transfer.h"
 #include "pixel_memory.h"
 
@@ -59,7 +59,7 @@ DirectRows SendDirect(int reply, const DirectDecode& direct) {
 
 // FreeImage does not free memory it was lent, so the memory under loaded bitmaps is kept here.
 struct MappingTable {
-  HostMutex mutex{LockRank::kPixelMappings};
+  vx::ForkSafeMutex mutex{vx::LockRank::kPixelMappings};
   std::unordered_map<FIBITMAP*, OwnedPixels> byBitmap;
 };
 

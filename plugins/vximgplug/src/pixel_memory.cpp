@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "host_locks.h"
+#include "platform/kernel/fork_safe_mutex.h"
 
 namespace vximgplug {
 namespace {
@@ -76,7 +76,7 @@ class SpareBlocks {
   }
 
  private:
-  HostMutex mutex_{LockRank::kSparePixels};
+  vx::ForkSafeMutex mutex_{vx::LockRank::kSparePixels};
   std::vector<Block> blocks_;
   size_t bytes_ = 0;
 };

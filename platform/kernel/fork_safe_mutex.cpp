@@ -1,25 +1,25 @@
-#include "host_locks.h"
+#include "platform/kernel/fork_safe_mutex.h"
 
 #include <pthread.h>
 
 #include <algorithm>
 #include <vector>
 
-namespace vximgplug {
+namespace vx {
 namespace {
 
 class LockRegistry {
  public:
   LockRegistry() { pthread_atfork(&BeforeFork, &AfterForkInParent, &AfterForkInChild); }
 
-  void Add(HostMutex* lock) {
+  void Add(ForkSafeMutex* lock) {
     const std::lock_guard hold(mutex_);
     // Kept in rank order, each rank in the order its locks came.
     const auto at = std::upper_bound(locks_.begin(), locks_.end(), lock->rank(),
-                                     [](LockRank rank, const HostMutex* other) { return rank < other->rank(); });
+                                     [](LockRank rank, const ForkSafeMutex* other) { return rank < other->rank(); });
     locks_.insert(at, lock);
   }
-  void Remove(HostMutex* lock) {
+  void Remove(ForkSafeMutex* lock) {
     const std::lock_guard hold(mutex_);
     std::erase(locks_, lock);
   }
@@ -37,7 +37,7 @@ class LockRegistry {
   }
 
   std::mutex mutex_;
-  std::vector<HostMutex*> locks_;
+  std::vector<ForkSafeMutex*> locks_;
   std::vector<void (*)()> resets_;
 };
 
@@ -50,7 +50,7 @@ LockRegistry& Registry() {
 void LockRegistry::BeforeFork() {
   LockRegistry& r = Registry();
   r.mutex_.lock();
-  for (HostMutex* lock : r.locks_) lock->lock();
+  for (ForkSafeMutex* lock : r.locks_) lock->lock();
 }
 
 void LockRegistry::AfterForkInParent() {
@@ -66,15 +66,15 @@ void LockRegistry::AfterForkInChild() {
   r.mutex_.unlock();
 }
 
-// Made as the plug-in loads, so that the fork handlers stand before any lock is first taken.
+// Made as the shared object loads, so that its fork handlers stand before any lock is first taken.
 [[maybe_unused]] const LockRegistry& g_registered = Registry();
 
 }  // namespace
 
-HostMutex::HostMutex(LockRank rank) : rank_(rank) { Registry().Add(this); }
+ForkSafeMutex::ForkSafeMutex(LockRank rank) : rank_(rank) { Registry().Add(this); }
 
-HostMutex::~HostMutex() { Registry().Remove(this); }
+ForkSafeMutex::~ForkSafeMutex() { Registry().Remove(this); }
 
 void ResetInForkedChild(void (*reset)()) { Registry().AddReset(reset); }
 
-}  // namespace vximgplug
+}  // namespace vx
