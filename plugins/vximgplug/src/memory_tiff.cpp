@@ -60,17 +60,31 @@ int CountWarning(TIFF*, void*, const char*, const char*, va_list) {
   return 1;
 }
 
+struct OptionsDeleter {
+  void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+
+// Options whose handlers count what libtiff reports for the handle.
+std::unique_ptr<TIFFOpenOptions, OptionsDeleter> CountingOptions() {
+  std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+  if (!options) return nullptr;
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), CountError, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), CountWarning, nullptr);
+  return options;
+}
+
 }  // namespace
 
 TiffPtr OpenMemoryTiff(MemoryTiffBuffer& buffer, const char* mode) {
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  const auto options = CountingOptions();
   if (!options) return nullptr;
-  TIFFOpenOptionsSetErrorHandlerExtR(options, CountError, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, CountWarning, nullptr);
-  TIFF* tiff = TIFFClientOpenExt("memory", mode, &buffer, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
-                                 MapProc, UnmapProc, options);
-  TIFFOpenOptionsFree(options);
-  return TiffPtr(tiff);
+  return TiffPtr(TIFFClientOpenExt("memory", mode, &buffer, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                                   MapProc, UnmapProc, options.get()));
+}
+
+TiffPtr OpenTiffFile(const std::string& path, const char* mode) {
+  const auto options = CountingOptions();
+  return options ? TiffPtr(TIFFOpenExt(path.c_str(), mode, options.get())) : nullptr;
 }
 
 TiffDiagnostics::TiffDiagnostics() { Reset(); }

@@ -1,9 +1,12 @@
-// libtiff over a block of memory, for codecs that borrow libtiff's fax coders.
+// libtiff over a block of memory, for codecs that borrow libtiff's fax coders, and over a file the
+// plug-in writes in its host: either reports through handlers of its own handle, never through the
+// process-wide handlers a host set for its own libtiff.
 #pragma once
 #include <tiffio.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vximgplug {
@@ -21,8 +24,9 @@ struct MemoryTiffBuffer {
 
 // mode "r" reads buffer.bytes, "w" writes into it.
 TiffPtr OpenMemoryTiff(MemoryTiffBuffer& buffer, const char* mode);
+TiffPtr OpenTiffFile(const std::string& path, const char* mode);
 
-// Counts the errors and warnings of memory TIFFs on this thread (they never reach stderr).
+// Counts the errors and warnings of these TIFFs on this thread (they never reach stderr).
 class TiffDiagnostics {
  public:
   TiffDiagnostics();
