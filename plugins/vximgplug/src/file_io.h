@@ -16,7 +16,8 @@ namespace vximgplug {
 
 FreeImageIO* StdioCallbacks();
 
-// The file's bytes, nothing when it cannot be read or is larger than maxBytes.
+// The file's bytes, nothing when it cannot be read or is larger than maxBytes (a want of
+// descriptors or memory to open it is noted as the request's failure).
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, uint64_t maxBytes);
 
 // Whether the path names a regular file holding at least one byte; a FIFO or a device is

@@ -156,9 +156,7 @@ HelperSave TiffPagesForHelper::WriteTo(int flags, FILE* out) {
   request.flags = flags;
   request.pages = pages_;
   request.asPages = asPages_ ? 1 : 0;
-  // A helper lost part way may have left part of a file in the stream: a second try starts over.
-  const auto consume = [&](int fd, Deadline) { return std::fseek(out, 0, SEEK_SET) == 0 && CopyAnswer(fd, out); };
-  switch (RunInHelper(EncodeRequest(request), spool_.get(), consume)) {
+  switch (RunInHelper(EncodeRequest(request), spool_.get(), [&](int fd, Deadline) { return CopyAnswer(fd, out); })) {
     case Served::kDone: return HelperSave::kSaved;
     case Served::kRefused: return HelperSave::kFailed;
     case Served::kFailed: break;
