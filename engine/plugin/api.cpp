@@ -11,7 +11,6 @@
 #include "engine/image_store.h"
 #include "engine/runtime_error.h"
 #include "platform/kernel/environment.h"
-#include "platform/kernel/fork_safe_mutex.h"
 
 namespace vx::engine {
 namespace {
@@ -19,7 +18,7 @@ namespace {
 constexpr const char* kModuleName = "vximgplug.dll";
 
 struct Binding {
-  ForkSafeMutex mutex{LockRank::kPluginBinding};
+  std::mutex mutex;
   std::unique_ptr<VximgplugApi> api;  // kept while bound; never freed under a caller
   std::atomic<const VximgplugApi*> bound{nullptr};
   // The last table ever bound, kept through a test reset: objects made through it must still

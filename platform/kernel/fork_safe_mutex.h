@@ -10,12 +10,12 @@
 namespace vx {
 
 // Where a lock stands among those one thread may hold at once: a thread holding one takes only
-// locks of a later rank, and the fork takes them in this order.
+// locks of a later rank, and the fork takes them in this order. The locks held while a plug-in is
+// loaded are none of them: the plug-in registers its own fork handlers as it loads, which waits for
+// a fork in progress, so a fork must never wait for them.
 enum class LockRank {
   // The library's.
-  kPlatformUsers,    // held while a thread starts or ends its use of the platform
-  kPluginBinding,    // held while the format plug-in is bound
-  kLoadedModules,
+  kPlatformUsers,  // held while a thread starts or ends its use of the platform
   kPlatformVersion,
   kPlatformStartup,
   kHandleTable,

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/kernel/environment.h"
-#include "platform/kernel/fork_safe_mutex.h"
 #include "platform/kernel/last_error.h"
 
 namespace vx {
@@ -50,7 +49,7 @@ std::vector<fs::path> SearchFolders() {
 }
 
 struct LoadedModules {
-  ForkSafeMutex mutex{LockRank::kLoadedModules};
+  std::mutex mutex;
   std::map<std::string, void*> byPath;
 };
 
