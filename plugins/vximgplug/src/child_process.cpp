@@ -314,6 +314,44 @@ void NoteOpenFailure(int error) {
 
 void NoteHostOutOfMemory() { t_hostOutOfMemory = true; }
 
+namespace {
+
+// What one helper made of a request: its answer, whether the host took what it wrote, and the
+// host's own failure on the way (no reply file, no memory for the answer).
+struct Attempt {
+  Answer answer = Answer::kLost;
+  bool consumed = false;
+  HelperFailure failure = HelperFailure::kNone;
+};
+
+// The helper goes back to the pool when it served, and is replaced otherwise; the reply file is
+// closed first, since a replacement starting in a host short of descriptors needs them.
+Attempt TryOn(std::unique_ptr<Helper> helper, const std::vector<uint8_t>& request, int source, Deadline deadline,
+              const std::function<bool(int fd, Deadline)>& consume, const NoteHandler& onNote) {
+  t_hostOutOfMemory = false;
+  Attempt tried;
+  Fd reply(memfd_create("vximgplug-reply", MFD_CLOEXEC));
+  if (reply.get() < 0) {
+    tried.failure = FromErrno(errno);
+    Pool().Give(std::move(helper));
+    return tried;
+  }
+  tried.answer = helper->Serve(request, reply.get(), source, deadline, onNote);
+  if (tried.answer != Answer::kServed) helper->Kill();  // and gone: it writes nothing more
+  tried.consumed = tried.answer == Answer::kServed && lseek(reply.get(), 0, SEEK_SET) == 0 &&
+                   consume(reply.get(), std::max(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(2)));
+  reply.Close();
+  if (tried.answer == Answer::kServed) {
+    Pool().Give(std::move(helper));
+  } else {
+    Pool().Replace(std::move(helper));
+  }
+  if (t_hostOutOfMemory) tried.failure = HelperFailure::kNoMemory;
+  return tried;
+}
+
+}  // namespace
+
 // The one rule for every request: served, refused by the file, or failed, with a lost helper
 // replaced and the request tried once more within the same deadline.
 Served RunInHelper(const std::vector<uint8_t>& request, int source,
@@ -321,31 +359,15 @@ Served RunInHelper(const std::vector<uint8_t>& request, int source,
   if (source < 0) return t_failure == HelperFailure::kNone ? Served::kRefused : Served::kFailed;
   std::optional<Deadline> deadline;
   for (int attempt = 1;; ++attempt) {
-    t_hostOutOfMemory = false;
     HelperFailure why = HelperFailure::kNone;
     // The helper first: a host short of descriptors has the most free while one starts.
     std::unique_ptr<Helper> helper = Pool().Take(why);
     if (!helper) return Fail(why);
     if (!deadline) deadline = std::chrono::steady_clock::now() + kTimeLimit;
-    Fd reply(memfd_create("vximgplug-reply", MFD_CLOEXEC));
-    if (reply.get() < 0) {
-      const int error = errno;
-      Pool().Give(std::move(helper));
-      return Fail(FromErrno(error));
-    }
-    const Answer answer = helper->Serve(request, reply.get(), source, *deadline, onNote);
-    if (answer != Answer::kServed) helper->Kill();  // and gone: it writes nothing more
-    const bool consumed = answer == Answer::kServed && lseek(reply.get(), 0, SEEK_SET) == 0 &&
-                          consume(reply.get(), std::max(*deadline, std::chrono::steady_clock::now() + std::chrono::seconds(2)));
-    reply.Close();  // before a replacement starts, which a host short of descriptors needs them for
-    if (answer == Answer::kServed) {
-      Pool().Give(std::move(helper));
-    } else {
-      Pool().Replace(std::move(helper));
-    }
-    if (t_hostOutOfMemory) return Fail(HelperFailure::kNoMemory);
-    switch (answer) {
-      case Answer::kServed: return consumed ? Served::kDone : Served::kRefused;
+    const Attempt tried = TryOn(std::move(helper), request, source, *deadline, consume, onNote);
+    if (tried.failure != HelperFailure::kNone) return Fail(tried.failure);
+    switch (tried.answer) {
+      case Answer::kServed: return tried.consumed ? Served::kDone : Served::kRefused;
       case Answer::kRefused:
       case Answer::kDeclined: return Served::kRefused;
       case Answer::kOverdue: return Fail(HelperFailure::kCutOff);
