@@ -16,6 +16,7 @@
 #include "engine/thread_state.h"
 #include "platform/gdiplus/gdiplus_flat.h"
 #include "platform/kernel/environment.h"
+#include "platform/kernel/fork_safe_mutex.h"
 #include "platform/user/user.h"
 
 namespace vx::engine {
@@ -51,7 +52,7 @@ class PlatformUsers {
   }
   // Held across a thread's start and across a thread's leaving, so that no thread probes a
   // platform that the last other user is just shutting down.
-  std::unique_lock<std::mutex> Lock() { return std::unique_lock(mutex_); }
+  std::unique_lock<ForkSafeMutex> Lock() { return std::unique_lock(mutex_); }
 
   void Join(uint32_t token) {
     ++threads_;
@@ -64,7 +65,7 @@ class PlatformUsers {
   }
 
  private:
-  std::mutex mutex_;
+  ForkSafeMutex mutex_{LockRank::kPlatformUsers};
   int32_t threads_ = 0;
   std::vector<uint32_t> tokens_;
 };

@@ -140,11 +140,12 @@ void WriteGifAnimation(int32_t documentId) {
 }
 
 // A page of a plug-in multi-page file becomes the page image; it keeps the plug-in's pixels
-// when the conversion still uses them.
+// when the conversion still uses them. A page the plug-in refused is no page image, and no failure;
+// one no decoding helper could read is the helper's failure.
 VexiroStatus LoadNativePluginPage(int32_t documentId, int32_t page, const std::string& format) {
   const auto multi = static_cast<uint32_t>(FindImageRecord(documentId)->PluginBitmap);
   uint32_t locked = Vximgplug().LockPage(multi, page);
-  if (locked == 0) return vexiro::OK;
+  if (locked == 0) return VximgplugHelperFailure();
   bool released = false, lockedPage = true;
   ScopedImage pageImage;
   const VexiroStatus s = PluginBitmapToImage(locked, *pageImage.put(), released, lockedPage, multi,

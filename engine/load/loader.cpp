@@ -1,6 +1,7 @@
 // The loader core. A file meets up to three decoders: the format plug-in, the platform decoders
 // and the picture loader; the options decide which comes first, and when all fail the caller
-// hears the plug-in route's reason, which says most about why the file was refused.
+// hears the plug-in route's reason when it has one of its own (no decoding helper, no memory, the
+// decode cut off), and otherwise the platform's verdict on the file.
 #include "engine/load/loader.h"
 
 #include <fstream>
@@ -51,10 +52,13 @@ VexiroStatus LoadImageFromFile(int32_t& id, const std::string& path, const LoadO
   }
   const VexiroStatus pluginStatus = LoadImageThroughPlugin(id, chosen, options);
   if (pluginStatus == vexiro::OK) return vexiro::OK;
-  if (LoadThroughGdiPlus(id, chosen, options, false) == vexiro::OK) return vexiro::OK;
+  const VexiroStatus platformStatus = LoadThroughGdiPlus(id, chosen, options, false);
+  if (platformStatus == vexiro::OK) return vexiro::OK;
   if (LoadImageThroughOlePicture(id, chosen) == vexiro::OK) return vexiro::OK;
   id = 0;
-  return pluginStatus;
+  // A file the plug-in could not read gets the platform's verdict, as with the plug-in disabled;
+  // the plug-in's own reasons (no helper, no memory, cut off) say more than that verdict would.
+  return pluginStatus == vexiro::UnknownImageFormat ? platformStatus : pluginStatus;
 }
 
 VexiroStatus LoadImageThroughOlePicture(int32_t& id, const std::string& path) {

@@ -28,10 +28,17 @@ VexiroStatus RegisterPluginBitmap(int32_t& id, uint32_t bitmap, int32_t format) 
   return s;
 }
 
-// One locked page of a plug-in multi-page file into a page file; the page is given back once.
-VexiroStatus WritePluginPage(uint32_t multi, int32_t page, int32_t format, std::string& file, int32_t& bits) {
+// One locked page of a plug-in multi-page file into a page file; the page is given back once. A
+// page the plug-in could not read is GenericError; one no decoding helper could read for it fails
+// the whole document (`lost`), which must never hold fewer pages than its file.
+VexiroStatus WritePluginPage(uint32_t multi, int32_t page, int32_t format, std::string& file, int32_t& bits,
+                             bool& lost) {
   uint32_t locked = Vximgplug().LockPage(multi, page);
-  if (locked == 0) return vexiro::GenericError;
+  if (locked == 0) {
+    const VexiroStatus helper = VximgplugHelperFailure();
+    lost = helper != vexiro::OK;
+    return lost ? helper : vexiro::GenericError;
+  }
   bool released = false, lockedPage = true;
   ScopedImage pageImage;
   const uint32_t original = locked;
@@ -80,16 +87,18 @@ VexiroStatus RegisterPluginDocument(int32_t& id, uint32_t multi, uint32_t file, 
   const std::string documentFormat = tiff ? "TIFF" : "GIF";
   if (native) {
     doc->PluginBitmap = multi;
-    SelectPage(id, 0, documentFormat);
-    return vexiro::OK;
+    // Its first page is read now: a document no helper could read is no document.
+    const VexiroStatus first = SelectPage(id, 0, documentFormat);
+    return first == vexiro::OK ? first : DiscardFailedLoad(id, first);
   }
 
   int32_t written = 0;
   VexiroStatus last = vexiro::OK;
-  for (int32_t page = 0; page < count; ++page) {
+  bool lost = false;
+  for (int32_t page = 0; page < count && !lost; ++page) {
     std::string pageFile;
     int32_t bits = 0;
-    last = WritePluginPage(multi, page, format, pageFile, bits);
+    last = WritePluginPage(multi, page, format, pageFile, bits, lost);
     if (last != vexiro::OK) continue;
     ++written;
     doc = FindImageRecord(id);
@@ -109,9 +118,9 @@ VexiroStatus LoadImageThroughPlugin(int32_t& id, const std::string& path, const 
   id = 0;
   if (!IsVximgplugAvailable()) return vexiro::Aborted;
   int32_t format = VximgplugGetFileFormat(path);
+  if (format == PluginFormatUnknown) return VximgplugLoadFailure();
   // The platform decoders read these themselves, with their own colour handling.
-  if (format == PluginFormatUnknown || format == PluginFormatBMP || format == PluginFormatPNG ||
-      format == PluginFormatGIF)
+  if (format == PluginFormatBMP || format == PluginFormatPNG || format == PluginFormatGIF)
     return vexiro::UnknownImageFormat;
   bool multiPage = false;
   uint32_t file = 0;

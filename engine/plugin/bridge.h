@@ -66,13 +66,19 @@ int32_t VximgplugGetFileFormat(const std::string& path);
 
 // A TIFF or GIF of several pages comes back as an open multi-page handle (multiPage set, the
 // open file in fileHandle, both the caller's to close); anything else as a single bitmap, 0 on
-// failure. JPEG and TIFF files keep their CMYK samples, which PluginBitmapToImage turns into RGB
-// through the file's own profile.
+// failure. A file the plug-in could not open page by page for want of a decoding helper is not
+// loaded as a single bitmap instead (that would be its first page only): 0. JPEG and TIFF files
+// keep their CMYK samples, which PluginBitmapToImage turns into RGB through the file's own profile.
 uint32_t VximgplugLoad(int32_t& format, const std::string& path, bool& multiPage, uint32_t& fileHandle);
 
-// The status of a load through VximgplugLoad that gave nothing: OutOfMemory, unless the plug-in's
-// decoding helper could not be started (its program missing: VximgplugDllRequired; the system
-// refusing it a process or descriptors: Win32Error).
+// Why the plug-in's last call on this thread found no decoding helper to serve it: OK when one
+// served it, whatever the file held; VximgplugDllRequired when the helper program is missing,
+// Win32Error when the system refused it a process, descriptors or its files, OutOfMemory when
+// memory ran out, Aborted when its helpers were lost (killed, stopped) or ran past the deadline.
+VexiroStatus VximgplugHelperFailure();
+
+// The status of a load through VximgplugLoad that gave nothing: the helper's failure, or
+// UnknownImageFormat when the plug-in could not read what the file holds.
 VexiroStatus VximgplugLoadFailure();
 bool VximgplugSave(int32_t format, uint32_t bitmap, const std::string& path, int32_t flags);
 

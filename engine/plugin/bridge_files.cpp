@@ -70,17 +70,25 @@ uint32_t VximgplugLoad(int32_t& format, const std::string& path, bool& multiPage
   const int32_t flags = LoadFlags(format);
   if (format == PluginFormatTIFF || format == PluginFormatGIF) {
     if (const uint32_t multi = OpenMultiPage(api, format, flags, path, multiPage, fileHandle)) return multi;
+    if (VximgplugHelperFailure() != vexiro::OK) return 0;
   }
   return api.LoadU(format, path.c_str(), flags);
 }
 
-VexiroStatus VximgplugLoadFailure() {
-  constexpr int32_t kProgramMissing = 1, kRefused = 2;
+VexiroStatus VximgplugHelperFailure() {
+  enum : int32_t { kNone, kProgramMissing, kRefused, kNoMemory, kCutOff };
   switch (Vximgplug().LastHelperFailure()) {
+    case kNone: return vexiro::OK;
     case kProgramMissing: return vexiro::VximgplugDllRequired;
     case kRefused: return vexiro::Win32Error;
-    default: return vexiro::OutOfMemory;
+    case kNoMemory: return vexiro::OutOfMemory;
+    default: return vexiro::Aborted;
   }
+}
+
+VexiroStatus VximgplugLoadFailure() {
+  const VexiroStatus helper = VximgplugHelperFailure();
+  return helper != vexiro::OK ? helper : vexiro::UnknownImageFormat;
 }
 
 bool VximgplugSave(int32_t format, uint32_t bitmap, const std::string& path, int32_t flags) {

@@ -6,13 +6,14 @@
 #include <set>
 
 #include "platform/gdiplus/gdiplus_flat.h"
+#include "platform/kernel/fork_safe_mutex.h"
 
 namespace vx::gdiplus {
 
 namespace {
 
 struct StartupRegistry {
-  std::mutex mutex;
+  ForkSafeMutex mutex{LockRank::kPlatformStartup};
   std::set<uint32_t> liveTokens;
   uint32_t lastToken = 0;
   std::atomic<bool> running{false};

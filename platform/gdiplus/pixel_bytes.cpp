@@ -7,6 +7,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/kernel/fork_safe_mutex.h"
+
 namespace vx::gdiplus {
 
 namespace {
@@ -38,7 +40,7 @@ class SpareBlock {
   void* Take(size_t rounded) {
     void* stale = nullptr;
     {
-      std::lock_guard<std::mutex> hold(mutex_);
+      std::lock_guard hold(mutex_);
       if (block_ && size_ >= rounded && size_ / 2 <= rounded) {
         void* block = block_;
         if (size_ != rounded) lentLarger_[block] = size_;
@@ -56,7 +58,7 @@ class SpareBlock {
   void Give(void* block, size_t rounded, bool keep) noexcept {
     void* stale = block;
     {
-      std::lock_guard<std::mutex> hold(mutex_);
+      std::lock_guard hold(mutex_);
       if (auto it = lentLarger_.find(block); it != lentLarger_.end()) {
         rounded = it->second;
         lentLarger_.erase(it);
@@ -71,7 +73,7 @@ class SpareBlock {
   }
 
  private:
-  std::mutex mutex_;
+  ForkSafeMutex mutex_{LockRank::kSparePixelBlock};
   void* block_ = nullptr;
   size_t size_ = 0;
   // Blocks handed out for a smaller request than they hold, with the size they really have.

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/kernel/environment.h"
+#include "platform/kernel/fork_safe_mutex.h"
 
 namespace vx {
 
@@ -16,7 +17,7 @@ constexpr const char* kUndefined = "Undefined";
 constexpr size_t kMaxVersionText = 64;
 
 struct PlatformVersion {
-  std::mutex mutex;
+  ForkSafeMutex mutex{LockRank::kPlatformVersion};
   std::string overrideText;
 };
 

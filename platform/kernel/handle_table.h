@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/kernel/fork_safe_mutex.h"
 #include "platform/kernel/win_types.h"
 
 namespace vx {
@@ -109,7 +110,7 @@ class HandleTable {
   bool IsOwnKind(HANDLE32 handle) const { return handle != 0 && KindOfHandle(handle) == kind_; }
 
   const HandleKind kind_;
-  mutable std::mutex mutex_;
+  mutable ForkSafeMutex mutex_{LockRank::kHandleTable};
   HANDLE32 next_ = 0;
   std::unordered_map<HANDLE32, std::shared_ptr<T>> objects_;
 };

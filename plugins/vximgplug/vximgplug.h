@@ -86,9 +86,12 @@ VXIMGPLUG_EXPORT int32_t VXIMGPLUG_GetFIFFromFilenameU(const char* path);
 VXIMGPLUG_EXPORT uint32_t VXIMGPLUG_LoadU(int32_t format, const char* path, int32_t flags);
 VXIMGPLUG_EXPORT int32_t VXIMGPLUG_SaveU(int32_t format, uint32_t bitmap, const char* path, int32_t flags);
 VXIMGPLUG_EXPORT void VXIMGPLUG_Unload(uint32_t bitmap);
-/* Why the last load on this thread that needed a decoding helper found none: 0 one was there,
+/* Why the last call on this thread that needed a decoding helper (detection by content, a load, a
+ * multi-page open or page, a TIFF save) was not served: 0 it was (a failure then is the file's),
  * 1 the helper program vximgplug-helper is missing beside the plug-in, 2 the system refused the
- * helper a process, a descriptor or its files, 3 the system had no memory for it. */
+ * helper (or the call) a process, a descriptor or its files, 3 memory ran out, 4 the call was cut
+ * off: its helper ran past the deadline, or was lost (killed, stopped) and so was the one that took
+ * the call over. */
 VXIMGPLUG_EXPORT int32_t VXIMGPLUG_LastHelperFailure(void);
 
 /* Files for multi-page reading. */

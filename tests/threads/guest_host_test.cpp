@@ -1,8 +1,11 @@
-// The library as a guest in C++ hosts that reap or wait for their own children, exit while their
-// threads load, use libtiff themselves or run short of processes, descriptors and file size. Each
-// host is a program of its own (tests/hosts/guest_host.cpp) linked against the library, run here
-// as a child within a deadline that turns a hang into a failure; its inputs are made by
-// ImageMagick and Pillow.
+// The library as a guest in C++ hosts that reap or wait for their own children, fork workers and
+// exit while their threads load, close descriptors they did not open, use libtiff themselves, run
+// short of processes, descriptors and file size or without /proc, and meet helpers an operator or
+// the OOM killer kills or stops. Each host is a program of its own (tests/hosts/guest_host.cpp)
+// linked against the library, run here as a child within a deadline that turns a hang into a
+// failure; its inputs are made by ImageMagick and Pillow, and the host's own libtiff counts the
+// pages of what it writes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,6 +14,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,27 +29,38 @@ namespace vxtest {
 namespace {
 
 constexpr auto kHostDeadline = std::chrono::seconds(90);
-const std::string kOldJpegTiff = std::string(VEXIRO_TEST_DATA_DIR) + "/plugins/ojpeg-rgb.tif";
+constexpr int kHostCannotSetUp = 77;
+const std::string kData = std::string(VEXIRO_TEST_DATA_DIR) + "/plugins";
+const std::string kOldJpegTiff = kData + "/ojpeg-rgb.tif";
 
 struct HostOutcome {
   bool hung = false;
   int status = -1;  // the exit status, or -1 when the host died of a signal
   int signal = 0;
+  std::string errors;  // what it wrote on standard error
 };
 
 HostOutcome RunHost(const std::vector<std::string>& arguments, const std::string& pluginPath = "") {
+  const std::string errors = std::filesystem::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") /
+                             ("guest-host-errors-" + std::to_string(getpid()) + "-" +
+                              std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())));
   const pid_t pid = fork();
   if (pid == 0) {
     std::vector<char*> argv{const_cast<char*>(VEXIRO_GUEST_HOST_PATH)};
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     if (!pluginPath.empty()) setenv("VEXIRO_PLUGIN_PATH", pluginPath.c_str(), 1);
+    const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file >= 0) dup2(file, STDERR_FILENO);
     execv(argv[0], argv.data());
     _exit(127);
   }
   HostOutcome outcome;
   int status = 0;
   outcome.hung = !AwaitChild(pid, kHostDeadline, status);
+  std::ifstream written(errors);
+  outcome.errors.assign(std::istreambuf_iterator<char>(written), {});
+  std::filesystem::remove(errors);
   if (outcome.hung) return outcome;
   if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
@@ -52,9 +69,9 @@ HostOutcome RunHost(const std::vector<std::string>& arguments, const std::string
 
 void ExpectSucceeds(const std::vector<std::string>& arguments, const std::string& pluginPath = "") {
   const HostOutcome outcome = RunHost(arguments, pluginPath);
-  EXPECT_FALSE(outcome.hung) << arguments[0] << ": the host hung";
-  EXPECT_EQ(outcome.signal, 0) << arguments[0] << ": the host died of a signal";
-  EXPECT_EQ(outcome.status, 0) << arguments[0];
+  EXPECT_FALSE(outcome.hung) << arguments[0] << ": the host hung\n" << outcome.errors;
+  EXPECT_EQ(outcome.signal, 0) << arguments[0] << ": the host died of a signal\n" << outcome.errors;
+  EXPECT_EQ(outcome.status, 0) << arguments[0] << "\n" << outcome.errors;
 }
 
 class GuestHost : public testing::Test {
@@ -68,6 +85,30 @@ class GuestHost : public testing::Test {
     // A format only the plug-in reads: the load's status is the plug-in route's own.
     targa_ = Made("a.tga", "convert -size 16x12 xc:orange");
   }
+
+  // A 180 KB picture only the plug-in reads, the same cut short, and multi-page LZW TIFFs.
+  void MakeDocuments() {
+    largeTarga_ = Made("large.tga", "convert -size 300x200 gradient:red-blue");
+    damagedTarga_ = (folder_ / "damaged.tga").string();
+    ASSERT_EQ(std::system(("head -c 72000 '" + largeTarga_ + "' > '" + damagedTarga_ + "'").c_str()), 0);
+    for (int page = 1; page <= 3; ++page)
+      Made("page" + std::to_string(page) + ".png",
+           "convert -size 40x30 xc:white -fill black -draw 'circle 20,15 20," + std::to_string(2 + 3 * page) + "'");
+    const std::string pages = (folder_ / "page").string();
+    threePages_ = Made("three.tif", "convert '" + pages + "1.png' '" + pages + "2.png' '" + pages + "3.png' -compress LZW");
+    twoPages_ = Made("two.tif", "convert '" + pages + "1.png' '" + pages + "2.png' -compress LZW");
+    std::filesystem::copy_file(twoPages_, folder_ / "target.tif");
+    target_ = (folder_ / "target.tif").string();
+  }
+
+  // A plug-in folder of the test's own, whose helper program the host may move away.
+  std::string OwnPluginFolder() {
+    const std::filesystem::path own = folder_ / "own-plugins";
+    std::filesystem::create_directories(own);
+    for (const char* file : {"vximgplug.so", "vximgplug-helper"})
+      std::filesystem::create_symlink(std::filesystem::path(VEXIRO_PLUGIN_DIR) / file, own / file);
+    return own.string();
+  }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
   std::string Made(const std::string& name, const std::string& command) {
@@ -78,6 +119,7 @@ class GuestHost : public testing::Test {
 
   std::filesystem::path folder_;
   std::string jpeg_, targa_;
+  std::string largeTarga_, damagedTarga_, threePages_, twoPages_, target_;
 };
 
 // A host that reaps its children itself, or ignores SIGCHLD, with its helpers killed by an
@@ -89,11 +131,69 @@ TEST_F(GuestHost, ReapingItsChildrenKillsNoneOfThem) {
 
 TEST_F(GuestHost, WaitingForAllItsChildrenReturns) { ExpectSucceeds({"waiting", jpeg_}); }
 
+// Eight threads load a JPEG, a TARGA and a two-page TIFF while the host returns from main; runs
+// go four at a time, so that the exits meet a loaded machine.
 TEST_F(GuestHost, ExitingWhileThreadsLoadEndsCleanly) {
-  for (int run = 0; run < 10; ++run) {
-    SCOPED_TRACE(run);
-    ExpectSucceeds({"exiting", jpeg_});
+  constexpr int kRuns = 20, kAtOnce = 4;
+  const std::vector<std::string> arguments{"exiting", jpeg_, targa_, kData + "/two-page-exif.tif"};
+  for (int run = 0; run < kRuns; run += kAtOnce) {
+    std::vector<std::thread> runs;
+    for (int i = run; i < run + kAtOnce; ++i)
+      runs.emplace_back([&, i] {
+        SCOPED_TRACE(i);
+        ExpectSucceeds(arguments);
+      });
+    for (auto& each : runs) each.join();
   }
+}
+
+// Whatever happens to a helper, or to the host around it, the host neither crashes nor hangs nor
+// loses a page, and every status says what happened: each case is a host of its own.
+TEST_F(GuestHost, WhateverHappensToItsHelpersItNeitherCrashesHangsNorLosesAPage) {
+  MakeDocuments();
+  struct HostCase {
+    std::string name;
+    std::vector<std::string> arguments;
+    std::string pluginPath;
+  };
+  const std::string own = OwnPluginFolder();
+  const std::vector<HostCase> cases{
+      {"a damaged file once the helper program is moved away",
+       {"no-replacement", "moved", largeTarga_, damagedTarga_, own}, own},
+      {"a damaged file once no process is left", {"no-replacement", "processes", largeTarga_, damagedTarga_, "-"}, ""},
+      {"loads while helpers are killed every few ms", {"load-storm", largeTarga_, damagedTarga_}, ""},
+      {"merges while helpers are killed", {"merge-storm", threePages_, twoPages_, target_}, ""},
+      {"documents saved while helpers are killed", {"save-storm", threePages_, target_}, ""},
+      {"workers forked from 32 loading threads", {"forking", largeTarga_, jpeg_}, ""},
+      {"close_range, then pidfds of the host's own", {"closing", largeTarga_}, ""},
+      {"eight threads under RLIMIT_NOFILE 16", {"few-descriptors", largeTarga_, jpeg_, damagedTarga_}, ""},
+      {"a helper stopped", {"stopped", largeTarga_}, ""},
+      {"files too short or broken to decode",
+       {"broken", kData + "/head300.jpg", (folder_ / "two-bytes.jpg").string(), damagedTarga_}, ""},
+      {"an icon of no image", {"empty-icon", kData + "/empty-directory.ico"}, ""},
+      {"a hard RLIMIT_FSIZE of 1 MiB", {"file-size", largeTarga_, jpeg_}, ""},
+      {"no /proc", {"no-proc", largeTarga_, jpeg_, kData + "/two-page-exif.tif"}, ""},
+  };
+  std::ofstream(folder_ / "two-bytes.jpg", std::ios::binary) << "\xFF\xD8";
+  for (const HostCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HostOutcome outcome = RunHost(c.arguments, c.pluginPath);
+    if (outcome.status == kHostCannotSetUp) {
+      std::printf("note: %s: the system did not let the host set the case up\n", c.name.c_str());
+      continue;
+    }
+    EXPECT_FALSE(outcome.hung) << "the host hung\n" << outcome.errors;
+    EXPECT_EQ(outcome.signal, 0) << "the host died of a signal\n" << outcome.errors;
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  }
+}
+
+// A two-page TIFF whose pages carry EXIF tags libtiff does not know: the library's work on it
+// reaches neither the host's standard error nor its libtiff handlers.
+TEST_F(GuestHost, ItsStandardErrorHearsNothingOfTheLibrarysTiffWork) {
+  const HostOutcome outcome = RunHost({"quiet-tiff", kData + "/two-page-exif.tif"});
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_EQ(outcome.errors, "");
 }
 
 // The host's libtiff opens an old-style JPEG TIFF and reports absent tags as absent after the

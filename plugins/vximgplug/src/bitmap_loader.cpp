@@ -63,7 +63,7 @@ unsigned DLL_CALLCONV ReadOrGiveUp(void* buffer, unsigned size, unsigned count, 
   constexpr int kReadsAtEndAllowed = 64;
   const unsigned n = StdioCallbacks()->read_proc(buffer, size, count, handle);
   if (n == 0 && count > 0 && size > 0) t_readFoundNothing = true;
-  if (n < count && ++readsAtEnd > kReadsAtEndAllowed) _exit(1);
+  if (n < count && ++readsAtEnd > kReadsAtEndAllowed) LeaveRefusing();
   return n;
 }
 
@@ -158,16 +158,15 @@ std::function<DirectDecode()> DirectDecoder(FREE_IMAGE_FORMAT fif, const std::st
   return nullptr;
 }
 
+// FreeImage is asked about the file in the helper only.
 FIBITMAP* LoadThroughFreeImage(int32_t format, const std::string& path, int32_t flags) {
-  const FREE_IMAGE_FORMAT fif = ToFreeImageFormat(format);
-  if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return nullptr;
-  if (ContentContradicts(fif, path)) return nullptr;
+  if (ToFreeImageFormat(format) == FIF_UNKNOWN) return nullptr;
   const SourceFile source(path);
   HelperRequest request;
   request.kind = RequestKind::kFile;
   request.format = format;
   request.flags = flags;
-  return LoadInHelper(EncodeRequest(request), source.get(), LoadsTopRowFirst(format));
+  return LoadInHelper(EncodeRequest(request, path), source.get(), LoadsTopRowFirst(format));
 }
 
 FIBITMAP* LoadWhole(const std::string& path, FIBITMAP* (*decode)(std::vector<uint8_t>)) {
@@ -188,7 +187,7 @@ void TakeStoredColourSpace(FIBITMAP* dib, vx::gdiplus::codecs::StoredColourSpace
 
 bool ServeFileLoad(const HelperRequest& request, const std::string& path, int reply) {
   const FREE_IMAGE_FORMAT fif = ToFreeImageFormat(request.format);
-  if (fif == FIF_UNKNOWN) return false;
+  if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif) || ContentContradicts(fif, path)) return false;
   return SendDecoded(reply, [&] { return DecodeInHelper(fif, path, request.flags); },
                      DirectDecoder(fif, path, request.flags));
 }

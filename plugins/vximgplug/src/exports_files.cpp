@@ -5,6 +5,7 @@
 #include "child_process.h"
 #include "format_detection.h"
 #include "format_numbers.h"
+#include "freeimage_gate.h"
 #include "guarded_call.h"
 #include "plugin_objects.h"
 
@@ -16,6 +17,7 @@ const char* VxPluginVersion(void) { return "3.18.0.1"; }
 
 int32_t VXIMGPLUG_GetFileTypeU(const char* path, int32_t size) {
   return Guarded<int32_t>(kFormatUnknown, [&] {
+    ForgetHelperFailure();
     if (!path || !*path) return kFormatUnknown;
     return DetectFormatByContent(path, size);
   });
@@ -30,19 +32,21 @@ int32_t VXIMGPLUG_GetFIFFromFilenameU(const char* path) {
 
 uint32_t VXIMGPLUG_LoadU(int32_t format, const char* path, int32_t flags) {
   return Guarded<uint32_t>(0, [&]() -> uint32_t {
-    ForgetHelperStart();
+    ForgetHelperFailure();
     if (!path || !*path) return 0;
     LoadedBitmap loaded = LoadBitmapFile(format, path, flags);
     return AddBitmap(loaded.dib, loaded.topRowFirst);
   });
 }
 
-int32_t VXIMGPLUG_LastHelperFailure(void) { return static_cast<int32_t>(LastHelperStart()); }
+int32_t VXIMGPLUG_LastHelperFailure(void) { return static_cast<int32_t>(LastHelperFailure()); }
 
 int32_t VXIMGPLUG_SaveU(int32_t format, uint32_t bitmap, const char* path, int32_t flags) {
   return Guarded<int32_t>(0, [&] {
+    ForgetHelperFailure();
     Bitmap* b = Bitmaps().Find(bitmap);
-    if (!b || !path || !*path) return 0;
+    const FreeImageInHost freeImage;
+    if (!b || !path || !*path || !freeImage) return 0;
     return SaveBitmapFile(format, *b, path, flags) ? 1 : 0;
   });
 }

@@ -8,7 +8,9 @@
 #include "bitmap_saver.h"
 #include "file_io.h"
 #include "format_numbers.h"
+#include "freeimage_gate.h"
 #include "guarded_call.h"
+#include "helper_requests.h"
 #include "isolated_load.h"
 #include "page_trial.h"
 #include "platform/input_limits.h"
@@ -62,15 +64,9 @@ TriedPage TriedPageOf(const MultiBitmap& multi, int32_t page) {
   return index >= multi.pagesTried.size() ? TriedPage{kPageSafe, 0} : multi.pagesTried[index];
 }
 
-// The file a read-only multi-page bitmap reads from, named so that opening it again (to hand it
-// to the helper) gives an offset of its own and leaves the host's position alone.
-std::string PathOf(const std::shared_ptr<OpenFile>& open) { return "/proc/self/fd/" + std::to_string(fileno(open->file)); }
-
-// A page of a read-only TIFF file is decoded on its own from its directory: FreeImage's page
-// access would walk every directory before it.
-bool DecodedOnItsOwn(const MultiBitmap& multi, int32_t page) {
-  return multi.readOnly && multi.source.fif == FIF_TIFF && static_cast<size_t>(page) < multi.pagesTried.size();
-}
+// The file FreeImage's multi-page bitmap of a file to be changed reads from, named so that opening
+// it again gives an offset of its own and leaves the host's position alone.
+std::string PathOf(const std::shared_ptr<OpenFile>& open) { return ProcFdPath(fileno(open->file)); }
 
 std::unique_ptr<Bitmap> HoldCopy(FIBITMAP* copy) {
   if (!BitmapSizeAcceptable(copy)) {
@@ -80,14 +76,16 @@ std::unique_ptr<Bitmap> HoldCopy(FIBITMAP* copy) {
   return std::make_unique<Bitmap>(copy, false);
 }
 
-// A page held in the host: locked in FreeImage's multi-page bitmap, or a copy of its own (read
-// here from its TIFF directory or, when FreeImage left its tags unreadable or the page was never
-// tried, decoded in the helper with its sound tags only); changes to a copy are not written back.
+// A page held in the host: locked in FreeImage's multi-page bitmap of a file to be changed, or a
+// copy of its own, decoded in the helper (every page of a file only read, and a page FreeImage
+// left unreadable tags on or that was never tried), with its sound tags only; changes to a copy
+// are not written back.
 std::unique_ptr<Bitmap> HoldPage(MultiBitmap& multi, int32_t page) {
   const TriedPage tried = TriedPageOf(multi, page);
-  if (tried.trial == kPageTagsUnreadable || tried.trial == kPageUntried)
+  if (!multi.multi || tried.trial == kPageTagsUnreadable || tried.trial == kPageUntried)
     return HoldCopy(DecodePageInHelper(multi.source, tried, page));
-  if (DecodedOnItsOwn(multi, page)) return HoldCopy(DecodePage(multi.source, tried, page));
+  const FreeImageInHost freeImage;
+  if (!freeImage) return nullptr;
   FIBITMAP* dib = FreeImage_LockPage(multi.multi, page);
   if (!dib) return nullptr;
   if (!BitmapSizeAcceptable(dib)) {
@@ -103,7 +101,18 @@ std::unique_ptr<Bitmap> HoldPage(MultiBitmap& multi, int32_t page) {
 
 // Pages past the most a document may hold are not offered.
 int32_t PageCountOf(const MultiBitmap& multi) {
+  if (!multi.multi) return static_cast<int32_t>(multi.pagesTried.size());
   return std::min(FreeImage_GetPageCount(multi.multi), vx::limits::kMaxDocumentPages);
+}
+
+// A file only to be read: its pages counted, and later decoded one by one, in the helper.
+uint32_t AddReadOnly(std::unique_ptr<MultiBitmap> multi) {
+  auto tried = TryPagesInHelper(multi->source, true);
+  if (!tried) return 0;
+  multi->pagesTried = std::move(*tried);
+  multi->readOnly = true;
+  multi->format = multi->source.fif;
+  return MultiBitmaps().Add(std::move(multi));
 }
 
 // A TIFF file that may change is written by the plug-in, not by FreeImage's closing (which would
@@ -178,6 +187,7 @@ uint32_t VXIMGPLUG_OpenFileU(const char* path) {
     if (!file) return 0;
     auto ref = std::make_unique<FileRef>();
     ref->open = std::make_shared<OpenFile>(file);
+    ref->path = path;
     return Files().Add(std::move(ref));
   });
 }
@@ -189,40 +199,41 @@ void VXIMGPLUG_CloseFileHandle(uint32_t file) {
 
 uint32_t VXIMGPLUG_OpenMultiBitmapU(int32_t format, int32_t flags, uint32_t file) {
   return Guarded<uint32_t>(0, [&]() -> uint32_t {
+    ForgetHelperFailure();
     const FREE_IMAGE_FORMAT fif = ToFreeImageFormat(format);
     FileRef* ref = Files().Find(file);
     if (!ref || !SupportsPages(fif)) return 0;
-    std::shared_ptr<OpenFile> open = ref->open;
-    if (std::fseek(open->file, 0, SEEK_SET) != 0) return 0;
     auto multi = std::make_unique<MultiBitmap>();
-    multi->source = PageSource{fif, PathOf(open), flags};
-    multi->readOnly = true;
-    auto tried = TryPagesInHelper(multi->source, true);
-    if (!tried) return 0;
-    multi->pagesTried = std::move(*tried);
-    multi->multi = FreeImage_OpenMultiBitmapFromHandle(fif, StdioCallbacks(), open->file, flags);
-    if (!multi->multi) return 0;
-    multi->format = fif;
-    multi->file = std::move(open);
-    return MultiBitmaps().Add(std::move(multi));
+    multi->file = ref->open;
+    multi->source = PageSource{fif, ref->path, flags, fileno(multi->file->file)};
+    return AddReadOnly(std::move(multi));
   });
 }
 
 uint32_t VXIMGPLUG_OpenMultiBitmap(int32_t format, const char* path, int32_t createNew, int32_t readOnly,
                                    int32_t keepCacheInMemory, int32_t flags) {
   return Guarded<uint32_t>(0, [&]() -> uint32_t {
+    ForgetHelperFailure();
     const FREE_IMAGE_FORMAT fif = ToFreeImageFormat(format);
     if (!path || !*path || !SupportsPages(fif)) return 0;
-    if (createNew && !CanCreateBeside(path)) return 0;
     auto multi = std::make_unique<MultiBitmap>();
+    if (readOnly && !createNew) {
+      FILE* file = vx::kernel::OpenRegularFileStream(path);
+      if (!file) return 0;
+      multi->file = std::make_shared<OpenFile>(file);
+      multi->source = PageSource{fif, path, flags, fileno(file)};
+      return AddReadOnly(std::move(multi));
+    }
+    if (createNew && !CanCreateBeside(path)) return 0;
     if (!createNew) {
       if (!IsNonEmptyRegularFile(path)) return 0;
       multi->source = PageSource{fif, path, flags};
-      multi->readOnly = readOnly != 0;
-      auto tried = TryPagesInHelper(multi->source, multi->readOnly);
+      auto tried = TryPagesInHelper(multi->source, false);
       if (!tried) return 0;
       multi->pagesTried = std::move(*tried);
     }
+    const FreeImageInHost freeImage;
+    if (!freeImage) return 0;
     const std::string name = NameForFreeImage(*multi, fif, path, createNew != 0, readOnly != 0);
     if (name.empty()) return 0;
     // Pages are cached in memory: a cache file beside the target could outlive a crash.
@@ -236,9 +247,13 @@ uint32_t VXIMGPLUG_OpenMultiBitmap(int32_t format, const char* path, int32_t cre
 
 int32_t VXIMGPLUG_CloseMultiBitmap(uint32_t multiHandle, int32_t flags) {
   return Guarded<int32_t>(0, [&] {
+    ForgetHelperFailure();
     std::unique_ptr<MultiBitmap> multi = MultiBitmaps().Take(multiHandle);
     if (!multi) return 0;
     ReleaseLockedPages(*multi);
+    if (!multi->multi) return 1;
+    const FreeImageInHost freeImage;
+    if (!freeImage) return 0;
     const int translated = TranslateSaveFlags(FromFreeImageFormat(multi->format), flags);
     if (!multi->target.empty() && multi->changed) return WriteTiffPages(*multi, translated) ? 1 : 0;
     FIMULTIBITMAP* m = multi->multi;
@@ -250,12 +265,15 @@ int32_t VXIMGPLUG_CloseMultiBitmap(uint32_t multiHandle, int32_t flags) {
 int32_t VXIMGPLUG_GetPageCount(uint32_t multiHandle) {
   return Guarded<int32_t>(0, [&] {
     MultiBitmap* multi = MultiBitmaps().Find(multiHandle);
-    return multi ? PageCountOf(*multi) : 0;
+    if (!multi) return 0;
+    const FreeImageInHost freeImage;
+    return freeImage || !multi->multi ? PageCountOf(*multi) : 0;
   });
 }
 
 uint32_t VXIMGPLUG_LockPage(uint32_t multiHandle, int32_t page) {
   return Guarded<uint32_t>(0, [&]() -> uint32_t {
+    ForgetHelperFailure();
     MultiBitmap* multi = MultiBitmaps().Find(multiHandle);
     if (!multi || page < 0 || page >= PageCountOf(*multi) || TriedPageOf(*multi, page).trial == kPageRefused)
       return 0;
@@ -294,7 +312,9 @@ void VXIMGPLUG_AppendPage(uint32_t multiHandle, uint32_t bitmapHandle) {
   GuardedVoid([&] {
     MultiBitmap* multi = MultiBitmaps().Find(multiHandle);
     Bitmap* bitmap = Bitmaps().Find(bitmapHandle);
-    if (!multi || !bitmap || !FreeImage_HasPixels(bitmap->dib)) return;
+    if (!multi || !multi->multi || !bitmap || !FreeImage_HasPixels(bitmap->dib)) return;
+    const FreeImageInHost freeImage;
+    if (!freeImage) return;
     if (PageCountOf(*multi) >= vx::limits::kMaxDocumentPages) return;
     BottomRowFirst upright(*bitmap);
     UnspecifiedDisposal disposal(multi->format, bitmap->dib);

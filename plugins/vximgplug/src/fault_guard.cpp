@@ -3,18 +3,17 @@
 #include <setjmp.h>
 #include <signal.h>
 
+#include "child_process.h"
+
 namespace vximgplug {
 namespace {
 
 sigjmp_buf faultReturn;
 volatile sig_atomic_t guarding = 0;
 
-void OnFault(int signal) {
-  if (!guarding) {
-    ::signal(signal, SIG_DFL);
-    raise(signal);
-    return;
-  }
+// A fault outside a guarded read is the decoder's, on the file it decodes.
+void OnFault(int) {
+  if (!guarding) LeaveRefusing();
   siglongjmp(faultReturn, 1);
 }
 

@@ -3,18 +3,21 @@
 #include <FreeImage.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "platform/kernel/regular_file.h"
 
 namespace vximgplug {
 
 FreeImageIO* StdioCallbacks();
 
-// The file's bytes, nothing when it cannot be read or is larger than maxBytes.
+// The file's bytes, nothing when it cannot be read or is larger than maxBytes (a want of
+// descriptors or memory to open it is noted as the request's failure).
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, uint64_t maxBytes);
 
 // Whether the path names a regular file holding at least one byte; a FIFO or a device is
@@ -25,10 +28,12 @@ bool IsNonEmptyRegularFile(const std::string& path);
 std::vector<uint8_t> ReadFileStart(const std::string& path, size_t count);
 
 // A regular file opened for reading (a FIFO or a device is refused), closed with the object; -1
-// when it could not be opened.
+// when it could not be opened (a want of descriptors or memory is noted as the request's failure).
 class SourceFile {
  public:
-  explicit SourceFile(const std::string& path) : fd_(vx::kernel::OpenRegularFileForReading(path.c_str())) {}
+  explicit SourceFile(const std::string& path) : fd_(vx::kernel::OpenRegularFileForReading(path.c_str())) {
+    if (fd_ < 0) NoteOpenFailure(errno);
+  }
   ~SourceFile() {
     if (fd_ >= 0) close(fd_);
   }

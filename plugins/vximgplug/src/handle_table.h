@@ -6,6 +6,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/kernel/fork_safe_mutex.h"
+
 namespace vximgplug {
 
 template <class T>
@@ -38,7 +40,7 @@ class HandleTable {
   }
 
  private:
-  mutable std::mutex mutex_;
+  mutable vx::ForkSafeMutex mutex_{vx::LockRank::kPluginHandleTable};
   std::unordered_map<uint32_t, std::unique_ptr<T>> objects_;
   uint32_t last_ = 0;
 };

@@ -52,8 +52,8 @@ const Location& Located() {
   return *location;
 }
 
-HelperStart FromErrno(int error) {
-  return error == ENOMEM ? HelperStart::kNoMemory : HelperStart::kRefused;
+HelperFailure FromErrno(int error) {
+  return error == ENOMEM ? HelperFailure::kNoMemory : HelperFailure::kRefused;
 }
 
 // The host's environment but LD_PRELOAD: a library preloaded into the host is the host's own.
@@ -116,9 +116,9 @@ void AwaitLauncher(pid_t launcher) {
   }
 }
 
-HelperStart Spawn(int helperEnd, pid_t& launcher) {
+HelperFailure Spawn(int helperEnd, pid_t& launcher) {
   const Location& location = Located();
-  if (location.program.empty() || access(location.program.c_str(), X_OK) != 0) return HelperStart::kProgramMissing;
+  if (location.program.empty() || access(location.program.c_str(), X_OK) != 0) return HelperFailure::kProgramMissing;
   const std::string host = std::to_string(getpid());
   std::vector<char*> arguments{const_cast<char*>(location.program.c_str()), const_cast<char*>(location.plugin.c_str()),
                                const_cast<char*>(host.c_str()), nullptr};
@@ -126,7 +126,7 @@ HelperStart Spawn(int helperEnd, pid_t& launcher) {
   const SpawnSettings settings(helperEnd);
   const int error = posix_spawn(&launcher, location.program.c_str(), settings.actions(), settings.attributes(),
                                 arguments.data(), environment.data());
-  return error == 0 ? HelperStart::kStarted : FromErrno(error);
+  return error == 0 ? HelperFailure::kNone : FromErrno(error);
 }
 
 bool AwaitHello(int socket, std::chrono::steady_clock::time_point deadline) {
@@ -140,42 +140,60 @@ bool AwaitHello(int socket, std::chrono::steady_clock::time_point deadline) {
   }
 }
 
-// The helper's pidfd and its window, mapped here; the window's descriptor is not kept.
+struct Hello {
+  uint8_t kind;
+  int32_t pid;
+} __attribute__((packed));
+
+bool WindowSizeAcceptable(off_t bytes) {
+  const auto page = static_cast<off_t>(sysconf(_SC_PAGESIZE));
+  return bytes >= static_cast<off_t>(kLeastSharedBytes) && bytes <= static_cast<off_t>(kSharedBytes) &&
+         bytes % page == 0;
+}
+
+// The helper's process number, its pidfd and its window, mapped here; the window's descriptor is
+// not kept.
 bool TakeHello(LaunchedHelper& launched) {
   if (!AwaitHello(launched.socket.get(), std::chrono::steady_clock::now() + kHelloTimeLimit)) return false;
-  uint8_t hello = 0;
+  Hello hello{};
   std::vector<Fd> fds;
-  if (ReceivePacket(launched.socket.get(), &hello, 1, fds, 2) != 1 || hello != kHello || fds.size() != 2) return false;
+  if (ReceivePacket(launched.socket.get(), &hello, sizeof hello, fds, 2) != sizeof hello || hello.kind != kHello ||
+      hello.pid <= 0 || fds.size() != 2)
+    return false;
   struct stat window {};
-  if (fstat(fds[1].get(), &window) != 0 || static_cast<size_t>(window.st_size) != kSharedBytes) return false;
-  void* address = mmap(nullptr, kSharedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fds[1].get(), 0);
+  if (fstat(fds[1].get(), &window) != 0 || !WindowSizeAcceptable(window.st_size)) return false;
+  const auto bytes = static_cast<size_t>(window.st_size);
+  void* address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fds[1].get(), 0);
   if (address == MAP_FAILED) return false;
   // A process forked from the host does not inherit the window: what it maps there is its own.
-  madvise(address, kSharedBytes, MADV_DONTFORK);
+  madvise(address, bytes, MADV_DONTFORK);
   launched.window = static_cast<uint8_t*>(address);
+  launched.windowBytes = bytes;
+  launched.pid = hello.pid;
   launched.process = std::move(fds[0]);
   return true;
 }
 
 }  // namespace
 
-HelperStart LaunchHelper(LaunchedHelper& launched) {
+HelperFailure LaunchHelper(LaunchedHelper& launched) {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return FromErrno(errno);
   launched.socket = Fd(ends[0]);
   Fd helperEnd(ends[1]);
   pid_t launcher = 0;
-  const HelperStart spawned = Spawn(helperEnd.get(), launcher);
+  const HelperFailure spawned = Spawn(helperEnd.get(), launcher);
   helperEnd.Close();  // the helper's end now lives in the helper alone: its death ends the socket
-  if (spawned != HelperStart::kStarted) return spawned;
+  if (spawned != HelperFailure::kNone) return spawned;
   AwaitLauncher(launcher);
   // No greeting: the helper could not start (out of processes, descriptors or file size).
-  return TakeHello(launched) ? HelperStart::kStarted : HelperStart::kRefused;
+  return TakeHello(launched) ? HelperFailure::kNone : HelperFailure::kRefused;
 }
 
 bool GreetHost(int socket, int window) {
   Fd process(pidfd_open(getpid(), 0));
-  return process.get() >= 0 && SendPacket(socket, &kHello, 1, {process.get(), window});
+  const Hello hello{kHello, static_cast<int32_t>(getpid())};
+  return process.get() >= 0 && SendPacket(socket, &hello, sizeof hello, {process.get(), window});
 }
 
 }  // namespace vximgplug

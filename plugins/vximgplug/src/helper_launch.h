@@ -4,9 +4,12 @@
 // memory or descriptors but its socket, with default signal dispositions and without LD_PRELOAD.
 // The process spawned only starts the helper proper in a child of its own and exits; the host
 // waits for it alone, by a pidfd, so the helper is never the host's child: no wait of the host's
-// sees it, and no reaping by the host frees its pid. The helper then sends a pidfd of its own
-// (the only handle the host ever signals it through) and the window of memory the two share.
+// sees it, and no reaping by the host frees its pid. The helper then sends its process number, a
+// pidfd of its own (the only handle the host ever signals it through) and the window of memory the
+// two share.
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -18,12 +21,14 @@ namespace vximgplug {
 struct LaunchedHelper {
   Fd socket;
   Fd process;  // the helper's pidfd
-  uint8_t* window = nullptr;  // kSharedBytes mapped here
+  pid_t pid = 0;
+  uint8_t* window = nullptr;  // windowBytes mapped here
+  size_t windowBytes = 0;
 };
 
-HelperStart LaunchHelper(LaunchedHelper& launched);
+HelperFailure LaunchHelper(LaunchedHelper& launched);
 
-// In the helper, before it serves: its pidfd and the window, to the host.
+// In the helper, before it serves: its process number, its pidfd and the window, to the host.
 bool GreetHost(int socket, int window);
 
 }  // namespace vximgplug

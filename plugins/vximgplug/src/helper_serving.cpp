@@ -28,17 +28,26 @@ namespace vximgplug {
 namespace {
 
 uint8_t* g_sharedWithHost = nullptr;
+size_t g_windowBytes = 0;
 
-// The helper dies of its own faults quietly: default signal dispositions, no death callback,
-// and a decoder that complains loudly (or a sanitizer reporting an absurd allocation) is silenced.
+void RefuseOnFault(int) { LeaveRefusing(); }
+
+// The helper dies of its own faults quietly, and tells the host the file was at fault: a decoder
+// that crashes, aborts or runs past a hard limit refuses its file (a sanitizer's report of an
+// absurd allocation too), and the host then knows the helper was not lost to something else. The
+// other signals keep their default dispositions.
 void QuietenHelper() {
-  for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ, SIGPIPE, SIGINT,
-                     SIGTERM, SIGHUP})
-    ::signal(signal, SIG_DFL);
+  for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+  struct sigaction refuse {};
+  refuse.sa_handler = RefuseOnFault;
+  sigemptyset(&refuse.sa_mask);
+  refuse.sa_flags = SA_NODEFER | SA_RESETHAND;
+  for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ})
+    sigaction(signal, &refuse, nullptr);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback([] { LeaveRefusing(); });
 }
 
 // A helper is a process of its own, not bound by limits the host set on itself: its memory files
@@ -53,14 +62,26 @@ void LiftSoftLimits() {
   }
 }
 
+// As large as a hard file-size limit lets the memory file be, up to the full window.
+size_t WindowSize() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kSharedBytes)
+    return kSharedBytes;
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return static_cast<size_t>(limit.rlim_cur) / page * page;
+}
+
 // The window the helper shares with the host: a memory file the host maps too, made here so that
 // the host's own file-size limit does not stand behind it.
 int MakeWindow() {
+  const size_t bytes = WindowSize();
+  if (bytes < kLeastSharedBytes) return -1;
   Fd window(memfd_create("vximgplug-window", MFD_CLOEXEC));
-  if (window.get() < 0 || ftruncate(window.get(), static_cast<off_t>(kSharedBytes)) != 0) return -1;
-  void* address = mmap(nullptr, kSharedBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, window.get(), 0);
+  if (window.get() < 0 || ftruncate(window.get(), static_cast<off_t>(bytes)) != 0) return -1;
+  void* address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, window.get(), 0);
   if (address == MAP_FAILED) return -1;
   g_sharedWithHost = static_cast<uint8_t*>(address);
+  g_windowBytes = bytes;
   return window.release();
 }
 
@@ -90,7 +111,7 @@ bool ReceiveRequest(std::vector<uint8_t>& bytes, std::array<Fd, 2>& fds) {
     } catch (...) {
       ok = false;
     }
-    if (!ok) _exit(1);  // taking whatever the decoders leaked with it
+    if (!ok) LeaveRefusing();  // taking whatever the decoders leaked with it
     for (Fd& fd : fds) fd.Close();
     const bool leaving = GiveBackFreedMemory();
     if (send(kHelperSocket, leaving ? &kServedLeaving : &kServed, 1, MSG_NOSIGNAL) != 1 || leaving) _exit(0);
@@ -101,6 +122,12 @@ bool ReceiveRequest(std::vector<uint8_t>& bytes, std::array<Fd, 2>& fds) {
 }  // namespace
 
 uint8_t* SharedWithHost() { return g_sharedWithHost; }
+size_t WindowBytes() { return g_windowBytes; }
+
+void LeaveRefusing() {
+  send(kHelperSocket, &kRefusedLeaving, 1, MSG_NOSIGNAL);
+  _exit(1);
+}
 
 namespace {
 

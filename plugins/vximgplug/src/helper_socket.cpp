@@ -1,17 +1,76 @@
 #include "helper_socket.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace vximgplug {
 namespace {
 
 constexpr size_t kMostDescriptors = 4;
+// Before pidfds had a file system of their own, every pidfd was the one anonymous inode.
+constexpr long kAnonymousInodes = 0x09041934;
+
+bool Identify(int fd, dev_t& device, ino_t& inode) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return false;
+  device = info.st_dev;
+  inode = info.st_ino;
+  return true;
+}
+
+// The process a pidfd names, as /proc tells it (-1 once it ended); nothing where it cannot tell.
+std::optional<pid_t> NamedProcess(int pidfd) {
+  const std::string path = "/proc/self/fdinfo/" + std::to_string(pidfd);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char text[1024];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return std::nullopt;
+  text[n] = '\0';
+  const char* line = std::strstr(text, "\nPid:");
+  long pid = 0;
+  if (!line || std::sscanf(line + 5, "%ld", &pid) != 1) return std::nullopt;
+  return static_cast<pid_t>(pid);
+}
+
+// Where pidfds share one inode, the process it names tells a pidfd of the helper's from another.
+bool NamesProcess(int pidfd, pid_t pid) {
+  struct statfs where {};
+  if (fstatfs(pidfd, &where) != 0) return false;
+  if (where.f_type != kAnonymousInodes) return true;
+  const std::optional<pid_t> named = NamedProcess(pidfd);
+  return !named || *named == pid || *named == -1;
+}
 
 }  // namespace
+
+OwnedFd::OwnedFd(Fd fd, pid_t pid) : fd_(std::move(fd)), pid_(pid) {
+  if (fd_.get() >= 0 && !Identify(fd_.get(), device_, inode_)) fd_.Close();
+}
+
+int OwnedFd::get() const {
+  dev_t device = 0;
+  ino_t inode = 0;
+  if (fd_.get() < 0 || !Identify(fd_.get(), device, inode) || device != device_ || inode != inode_) return -1;
+  if (pid_ > 0 && !NamesProcess(fd_.get(), pid_)) return -1;
+  return fd_.get();
+}
+
+void OwnedFd::Close() {
+  if (get() >= 0) fd_.Close();
+  fd_.Forget();
+}
 
 Fd& Fd::operator=(Fd&& other) noexcept {
   if (this != &other) {

@@ -10,6 +10,7 @@
 
 #include "bitmap_description.h"
 #include "child_process.h"
+#include "platform/kernel/fork_safe_mutex.h"
 #include "metadata_transfer.h"
 #include "pixel_memory.h"
 
@@ -58,22 +59,24 @@ DirectRows SendDirect(int reply, const DirectDecode& direct) {
 
 // FreeImage does not free memory it was lent, so the memory under loaded bitmaps is kept here.
 struct MappingTable {
-  std::mutex mutex;
+  vx::ForkSafeMutex mutex{vx::LockRank::kPixelMappings};
   std::unordered_map<FIBITMAP*, OwnedPixels> byBitmap;
 };
 
-// Never destroyed, as the handle tables that hold the bitmaps are not.
+// Made as the plug-in loads and never destroyed, as the handle tables that hold the bitmaps are
+// not.
 MappingTable& Mappings() {
   static auto* table = new MappingTable;
   return *table;
 }
+[[maybe_unused]] const MappingTable& g_mappings = Mappings();
 
 // In the host: the picture the helper announced last, and its rows as they come.
 class IncomingPicture {
  public:
   explicit IncomingPicture(bool topRowFirst) : topRowFirst_(topRowFirst) {}
 
-  bool Take(const uint8_t* note, size_t size, const uint8_t* window) {
+  bool Take(const uint8_t* note, size_t size, SharedWindow window) {
     if (size == 0) return false;
     if (note[0] == static_cast<uint8_t>(NoteKind::kPicture)) return Announced(note, size);
     return receiver_ && receiver_->Take(note, size, window);
@@ -95,7 +98,10 @@ class IncomingPicture {
     pixels_.reset();
     if (!HeaderAcceptable(note.header)) return false;
     pixels_ = OwnedPixels::Allocate(PixelBytes(note.header));
-    if (!pixels_) return false;
+    if (!pixels_) {
+      NoteHostOutOfMemory();
+      return false;
+    }
     header_ = note.header;
     receiver_.emplace(pixels_->bits(), PitchOf(header_), static_cast<uint32_t>(header_.height), topRowFirst_);
     return true;
@@ -112,6 +118,7 @@ DibPtr BitmapOverPixels(const PixelHeader& h, std::unique_ptr<OwnedPixels> pixel
   DibPtr dib(FreeImage_ConvertFromRawBitsEx(FALSE, pixels->bits(), static_cast<FREE_IMAGE_TYPE>(h.type), h.width,
                                             h.height, static_cast<int>(PitchOf(h)), static_cast<unsigned>(h.bpp),
                                             h.redMask, h.greenMask, h.blueMask, FALSE));
+  if (!dib) NoteHostOutOfMemory();
   if (!dib || FreeImage_GetLine(dib.get()) != h.lineBytes || FreeImage_GetBits(dib.get()) != pixels->bits())
     return nullptr;
   MappingTable& table = Mappings();
@@ -164,16 +171,18 @@ bool SendDecoded(int reply, const std::function<FIBITMAP*()>& decode, const std:
 }
 
 FIBITMAP* LoadInHelper(const std::vector<uint8_t>& request, int source, bool topRowFirst) {
+  // A request tried again on another helper starts afresh: its picture is announced anew.
   IncomingPicture incoming(topRowFirst);
   DibPtr received;
-  const bool ok = RunInHelper(
-      request, source,
-      [&](int fd, Deadline deadline) {
-        received = ReceiveBitmap(fd, incoming, deadline);
-        return received != nullptr;
-      },
-      [&](const uint8_t* note, size_t size, const uint8_t* window) { return incoming.Take(note, size, window); });
-  return ok ? received.release() : nullptr;
+  const auto consume = [&](int fd, Deadline deadline) {
+    received = ReceiveBitmap(fd, incoming, deadline);
+    return received != nullptr;
+  };
+  const auto take = [&](const uint8_t* note, size_t size, SharedWindow window) {
+    return incoming.Take(note, size, window);
+  };
+  const Served served = RunInHelper(request, source, consume, take);
+  return served == Served::kDone ? received.release() : nullptr;
 }
 
 void UnloadBitmap(FIBITMAP* dib) {

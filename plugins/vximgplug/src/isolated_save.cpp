@@ -76,7 +76,7 @@ struct MultiCloser {
 
 bool SavePages(int source, uint32_t pages, int flags, FILE* out) {
   std::unique_ptr<FIMULTIBITMAP, MultiCloser> multi(
-      FreeImage_OpenMultiBitmap(FIF_TIFF, SourcePath(source).c_str(), TRUE, FALSE, TRUE, 0));
+      FreeImage_OpenMultiBitmap(FIF_TIFF, ProcFdPath(source).c_str(), TRUE, FALSE, TRUE, 0));
   if (!multi) return false;
   for (uint32_t page = 0; page < pages; ++page) {
     OwnedDib dib = UnspoolBitmap(source, true);
@@ -156,9 +156,14 @@ HelperSave TiffPagesForHelper::WriteTo(int flags, FILE* out) {
   request.flags = flags;
   request.pages = pages_;
   request.asPages = asPages_ ? 1 : 0;
-  const bool saved = RunInHelper(EncodeRequest(request), spool_.get(), [&](int fd, Deadline) { return CopyAnswer(fd, out); });
-  if (saved) return HelperSave::kSaved;
-  return LastHelperStart() == HelperStart::kStarted ? HelperSave::kFailed : HelperSave::kSaveHere;
+  switch (RunInHelper(EncodeRequest(request), spool_.get(), [&](int fd, Deadline) { return CopyAnswer(fd, out); })) {
+    case Served::kDone: return HelperSave::kSaved;
+    case Served::kRefused: return HelperSave::kFailed;
+    case Served::kFailed: break;
+  }
+  // A save cut off (its helpers lost, or past the deadline) failed; one no helper could take is
+  // made here.
+  return LastHelperFailure() == HelperFailure::kCutOff ? HelperSave::kFailed : HelperSave::kSaveHere;
 }
 
 bool ServeTiffSave(const HelperRequest& request, int source, int reply) {

@@ -4,6 +4,8 @@ extern "C" {
 #include <jbig.h>
 }
 
+#include <algorithm>
+
 #include "bilevel_bitmap.h"
 
 namespace vximgplug {
@@ -27,6 +29,13 @@ class Decoder {
  private:
   jbg_dec_state state_;
 };
+
+// A JBIG file is one image and nothing after it but zero padding: a header JBIG shares with
+// other formats (an icon's directory of no image starts as one) is followed by their own bytes,
+// which libjbig may take for a short image of its own and stop before.
+bool OnlyPaddingAfter(const std::vector<uint8_t>& data, size_t used) {
+  return used <= data.size() && std::all_of(data.begin() + static_cast<ptrdiff_t>(used), data.end(), [](uint8_t b) { return b == 0; });
+}
 
 void AppendBytes(unsigned char* start, size_t length, void* file) {
   static_cast<std::vector<uint8_t>*>(file)->insert(static_cast<std::vector<uint8_t>*>(file)->end(), start,
@@ -55,7 +64,7 @@ FIBITMAP* DecodeJbig(std::vector<uint8_t> data) {
   jbg_dec_maxsize(decoder.get(), width, height);
   size_t used = 0;
   const int result = jbg_dec_in(decoder.get(), data.data(), data.size(), &used);
-  if (result != JBG_EOK || jbg_dec_getplanes(decoder.get()) != 1) return nullptr;
+  if (result != JBG_EOK || jbg_dec_getplanes(decoder.get()) != 1 || !OnlyPaddingAfter(data, used)) return nullptr;
   const unsigned long w = jbg_dec_getwidth(decoder.get());
   const unsigned long h = jbg_dec_getheight(decoder.get());
   const unsigned char* image = jbg_dec_getimage(decoder.get(), 0);

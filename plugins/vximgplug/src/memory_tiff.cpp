@@ -60,17 +60,32 @@ int CountWarning(TIFF*, void*, const char*, const char*, va_list) {
   return 1;
 }
 
+struct OptionsDeleter {
+  void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+
+// Options whose handlers count what libtiff reports for the handle.
+std::unique_ptr<TIFFOpenOptions, OptionsDeleter> CountingOptions() {
+  std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+  if (!options) return nullptr;
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), CountError, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), CountWarning, nullptr);
+  return options;
+}
+
 }  // namespace
 
 TiffPtr OpenQuietTiff(const char* name, const char* mode, thandle_t handle, TIFFReadWriteProc read,
                       TIFFReadWriteProc write, TIFFSeekProc seek, TIFFCloseProc close, TIFFSizeProc size) {
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  const auto options = CountingOptions();
   if (!options) return nullptr;
-  TIFFOpenOptionsSetErrorHandlerExtR(options, CountError, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, CountWarning, nullptr);
-  TIFF* tiff = TIFFClientOpenExt(name, mode, handle, read, write, seek, close, size, MapProc, UnmapProc, options);
-  TIFFOpenOptionsFree(options);
-  return TiffPtr(tiff);
+  return TiffPtr(
+      TIFFClientOpenExt(name, mode, handle, read, write, seek, close, size, MapProc, UnmapProc, options.get()));
+}
+
+TiffPtr OpenTiffFile(const std::string& path, const char* mode) {
+  const auto options = CountingOptions();
+  return options ? TiffPtr(TIFFOpenExt(path.c_str(), mode, options.get())) : nullptr;
 }
 
 TiffPtr OpenMemoryTiff(MemoryTiffBuffer& buffer, const char* mode) {

@@ -1,10 +1,12 @@
-// libtiff over a block of memory, for codecs that borrow libtiff's fax coders, or over any
-// procedures of the caller's, its messages kept from the process's handlers.
+// libtiff over a block of memory, for codecs that borrow libtiff's fax coders, over any procedures
+// of the caller's, and over a file the plug-in writes in its host: each reports through handlers
+// of its own handle, never through the process-wide handlers a host set for its own libtiff.
 #pragma once
 #include <tiffio.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vximgplug {
@@ -22,13 +24,14 @@ struct MemoryTiffBuffer {
 
 // mode "r" reads buffer.bytes, "w" writes into it.
 TiffPtr OpenMemoryTiff(MemoryTiffBuffer& buffer, const char* mode);
+TiffPtr OpenTiffFile(const std::string& path, const char* mode);
 
 // libtiff over the caller's procedures, its errors and warnings counted as a memory TIFF's are
 // (never reaching the process's handlers, which belong to the host).
 TiffPtr OpenQuietTiff(const char* name, const char* mode, thandle_t handle, TIFFReadWriteProc read,
                       TIFFReadWriteProc write, TIFFSeekProc seek, TIFFCloseProc close, TIFFSizeProc size);
 
-// Counts the errors and warnings of memory TIFFs on this thread (they never reach stderr).
+// Counts the errors and warnings of these TIFFs on this thread (they never reach stderr).
 class TiffDiagnostics {
  public:
   TiffDiagnostics();

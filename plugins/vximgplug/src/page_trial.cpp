@@ -1,6 +1,7 @@
 #include "page_trial.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "bitmap_loader.h"
 #include "file_io.h"
@@ -28,17 +29,20 @@ std::vector<ScreenedPage> PagesToTry(const PageSource& source, int32_t count) {
   return pages;
 }
 
-bool TryLonePage(int fd, const PageSource& source) {
-  const std::vector<ScreenedPage> screened = PagesToTry(source, 1);
-  const TriedPage tried{screened[0].acceptable ? kPageUntried : kPageRefused, screened[0].directoryOffset};
-  return WriteAll(fd, &tried, sizeof tried);
+// Pages only to be read are decoded when they are locked; those their directories refuse never.
+bool ScreenEveryPage(int fd, const std::vector<ScreenedPage>& screened) {
+  for (const ScreenedPage& s : screened) {
+    const TriedPage tried{s.acceptable ? kPageUntried : kPageRefused, s.directoryOffset};
+    if (!WriteAll(fd, &tried, sizeof tried)) return false;
+  }
+  return true;
 }
 
 bool TryEveryPage(int fd, FIMULTIBITMAP* multi, const PageSource& source, bool readOnly) {
   const int32_t count = std::min(FreeImage_GetPageCount(multi), kMaxPages);
   if (count < 0 || !WriteAll(fd, &count, sizeof count)) return false;
-  if (readOnly && count == 1 && source.fif == FIF_TIFF) return TryLonePage(fd, source);
   const std::vector<ScreenedPage> screened = PagesToTry(source, count);
+  if (readOnly) return ScreenEveryPage(fd, screened);
   for (int32_t page = 0; page < count; ++page) {
     const ScreenedPage& s = screened[static_cast<size_t>(page)];
     TriedPage tried{kPageRefused, s.directoryOffset};
@@ -98,13 +102,31 @@ bool ServePageDecode(const HelperRequest& request, const std::string& path, int 
   return sent;
 }
 
+namespace {
+
+// The source's descriptor for one request: the host's own, or the file opened for it.
+class RequestSource {
+ public:
+  explicit RequestSource(const PageSource& source) {
+    if (source.fd < 0) opened_.emplace(source.path);
+    fd_ = opened_ ? opened_->get() : source.fd;
+  }
+  int get() const { return fd_; }
+
+ private:
+  std::optional<SourceFile> opened_;
+  int fd_;
+};
+
+}  // namespace
+
 FIBITMAP* DecodePageInHelper(const PageSource& source, const TriedPage& tried, int32_t page) {
   HelperRequest request = PageRequest(RequestKind::kPage, source);
   request.trial = tried.trial;
   request.tiffDirectory = tried.tiffDirectory;
   request.page = page;
-  const SourceFile file(source.path);
-  return LoadInHelper(EncodeRequest(request), file.get(), false);
+  const RequestSource file(source);
+  return LoadInHelper(EncodeRequest(request, source.path), file.get(), false);
 }
 
 bool ServePageTrial(const HelperRequest& request, const std::string& path, int reply) {
@@ -117,15 +139,13 @@ bool ServePageTrial(const HelperRequest& request, const std::string& path, int r
 }
 
 std::optional<std::vector<TriedPage>> TryPagesInHelper(const PageSource& source, bool readOnly) {
-  bool counted = false;
   std::vector<TriedPage> pages;
   HelperRequest request = PageRequest(RequestKind::kPageTrial, source);
   request.readOnly = readOnly ? 1 : 0;
-  const SourceFile file(source.path);
-  RunInHelper(EncodeRequest(request), file.get(), [&](int fd, Deadline deadline) {
+  const RequestSource file(source);
+  const Served served = RunInHelper(EncodeRequest(request, source.path), file.get(), [&](int fd, Deadline deadline) {
     int32_t count = 0;
     if (!ReadAll(fd, &count, sizeof count, deadline) || count < 0 || count > kMaxPages) return false;
-    counted = true;
     pages.assign(static_cast<size_t>(count), TriedPage{});
     for (TriedPage& tried : pages) {
       if (!ReadAll(fd, &tried, sizeof tried, deadline)) return false;
@@ -133,7 +153,7 @@ std::optional<std::vector<TriedPage>> TryPagesInHelper(const PageSource& source,
     }
     return true;
   });
-  if (!counted) return std::nullopt;
+  if (served != Served::kDone) return std::nullopt;
   return pages;
 }
 

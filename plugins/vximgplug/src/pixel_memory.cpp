@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/fork_safe_mutex.h"
+
 namespace vximgplug {
 namespace {
 
@@ -74,16 +76,18 @@ class SpareBlocks {
   }
 
  private:
-  std::mutex mutex_;
+  vx::ForkSafeMutex mutex_{vx::LockRank::kSparePixels};
   std::vector<Block> blocks_;
   size_t bytes_ = 0;
 };
 
-// Never destroyed: pictures may be let go on other threads while the process exits.
+// Made as the plug-in loads and never destroyed: pictures may be let go on other threads while
+// the process exits.
 SpareBlocks& Spares() {
   static auto* spares = new SpareBlocks;
   return *spares;
 }
+[[maybe_unused]] const SpareBlocks& g_spares = Spares();
 
 }  // namespace
 

@@ -1,18 +1,28 @@
 #include "plugin_objects.h"
 
+#include "freeimage_gate.h"
 #include "isolated_load.h"
 
 namespace vximgplug {
 
+// A page locked in FreeImage's bitmap of its file goes back through FreeImage's format plug-ins;
+// once the host exits, it is left as it is.
 Bitmap::~Bitmap() {
   if (!dib) return;
-  if (lockedIn) {
-    // Pages go back in the order FreeImage keeps them in: bottom row first.
-    if (changed && topRowFirst) FreeImage_FlipVertical(dib);
-    FreeImage_UnlockPage(lockedIn, dib, changed ? TRUE : FALSE);
-  } else {
+  if (!lockedIn) {
     UnloadBitmap(dib);
+    return;
   }
+  const FreeImageInHost freeImage;
+  if (!freeImage) return;
+  // Pages go back in the order FreeImage keeps them in: bottom row first.
+  if (changed && topRowFirst) FreeImage_FlipVertical(dib);
+  FreeImage_UnlockPage(lockedIn, dib, changed ? TRUE : FALSE);
+}
+
+MultiBitmap::~MultiBitmap() {
+  const FreeImageInHost freeImage;
+  if (multi && freeImage) FreeImage_CloseMultiBitmap(multi, 0);
 }
 
 // Never destroyed: a host may exit while loads on its other threads still add to and look up
@@ -37,6 +47,9 @@ HandleTable<MetadataSearch>& Searches() {
   static auto* table = new HandleTable<MetadataSearch>;
   return *table;
 }
+
+// Made as the plug-in loads, so that none is first made while the host forks.
+[[maybe_unused]] const bool g_tablesMade = (Bitmaps(), Files(), MultiBitmaps(), Tags(), Searches(), true);
 
 FIBITMAP* DibOf(uint32_t bitmap) {
   Bitmap* b = Bitmaps().Find(bitmap);

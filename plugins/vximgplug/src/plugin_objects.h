@@ -43,11 +43,15 @@ struct OpenFile {
   }
 };
 
-// An open-file handle; multi-page bitmaps reading from the file share it.
+// An open-file handle, with the name it was opened by; multi-page bitmaps reading from the file
+// share it.
 struct FileRef {
   std::shared_ptr<OpenFile> open;
+  std::string path;
 };
 
+// A multi-page file. One only read has no FreeImage bitmap of its own: its pages are counted and
+// decoded in the helper, from the file it holds open.
 struct MultiBitmap {
   FIMULTIBITMAP* multi = nullptr;
   FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
@@ -67,9 +71,7 @@ struct MultiBitmap {
   MultiBitmap() = default;
   MultiBitmap(const MultiBitmap&) = delete;
   MultiBitmap& operator=(const MultiBitmap&) = delete;
-  ~MultiBitmap() {
-    if (multi) FreeImage_CloseMultiBitmap(multi, 0);
-  }
+  ~MultiBitmap();
 };
 
 struct Tag {

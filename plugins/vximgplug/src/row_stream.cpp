@@ -30,11 +30,14 @@ struct RowsNote {
 }  // namespace
 
 RowStream::RowStream(size_t pitch, size_t lineBytes, uint32_t height)
-    : window_(SharedWithHost()), pitch_(pitch), lineBytes_(lineBytes), height_(height), batch_(BatchRows(0)) {}
+    : window_(SharedWithHost()), pitch_(pitch), lineBytes_(lineBytes), height_(height), windowBytes_(WindowBytes()),
+      resident_(windowBytes_) {
+  batch_ = BatchRows(0);
+}
 
 uint32_t RowStream::BatchRows(uint32_t sent) const {
   const uint32_t remaining = height_ - sent;
-  const auto full = static_cast<uint32_t>(kSharedBytes / pitch_);
+  const auto full = static_cast<uint32_t>(windowBytes_ / pitch_);
   const auto least = static_cast<uint32_t>(kLeastBatchBytes / pitch_);
   return std::min(full, std::max({least, remaining - remaining / 2, uint32_t{1}}));
 }
@@ -47,7 +50,7 @@ void RowStream::GiveBackPast(size_t bytes) {
 }
 
 uint8_t* RowStream::Reserve(uint32_t count) {
-  if (count == 0 || count > height_ - sent_ - held_ || count * pitch_ > kSharedBytes) return nullptr;
+  if (count == 0 || count > height_ - sent_ - held_ || count * pitch_ > windowBytes_) return nullptr;
   if (held_ > 0 && held_ + count > batch_ && !Flush(false)) return nullptr;
   uint8_t* rows = window_ + held_ * pitch_;
   // The window holds earlier rows' bytes; the padding the decoder leaves must be zero.
@@ -96,18 +99,18 @@ void FaultIn(uint8_t* first, size_t bytes) {
 
 }  // namespace
 
-bool RowReceiver::Take(const uint8_t* bytes, size_t size, const uint8_t* window) {
+bool RowReceiver::Take(const uint8_t* bytes, size_t size, SharedWindow window) {
   RowsNote note{};
   if (size != sizeof note) return false;
   std::memcpy(&note, bytes, sizeof note);
   if (note.kind != NoteKind::kRows || note.count == 0 || note.count > height_ - received_ ||
-      note.count * pitch_ > kSharedBytes)
+      note.count * pitch_ > window.size)
     return false;
   const size_t lowest = topRowFirst_ ? received_ : height_ - received_ - note.count;
   FaultIn(bits_ + lowest * pitch_, note.count * pitch_);
   for (uint32_t r = 0; r < note.count; ++r, ++received_) {
     const size_t line = topRowFirst_ ? received_ : height_ - 1 - received_;
-    std::memcpy(bits_ + line * pitch_, window + r * pitch_, pitch_);
+    std::memcpy(bits_ + line * pitch_, window.bytes + r * pitch_, pitch_);
   }
   return true;
 }

@@ -39,7 +39,8 @@ class RowStream {
   uint32_t held_ = 0;  // rows in the window, not yet handed over
   uint32_t sent_ = 0;
   uint32_t batch_;     // rows handed over at once
-  size_t resident_ = kSharedBytes;  // bytes from the window's start that may hold pages
+  size_t windowBytes_;
+  size_t resident_;  // bytes from the window's start that may hold pages
 };
 
 // In the host: the rows of one picture arriving into `bits`, `pitch` bytes apart, top row first
@@ -49,7 +50,7 @@ class RowReceiver {
   RowReceiver(uint8_t* bits, size_t pitch, uint32_t height, bool topRowFirst)
       : bits_(bits), pitch_(pitch), height_(height), topRowFirst_(topRowFirst) {}
   // Acts on a rows note, its rows in `window`; false for one the picture cannot take.
-  bool Take(const uint8_t* note, size_t size, const uint8_t* window);
+  bool Take(const uint8_t* note, size_t size, SharedWindow window);
   bool Complete() const { return received_ == height_; }
 
  private:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "memory_tiff.h"
 #include "platform/gdiplus/codecs/tiff/tiff_strip_rows.h"
 #include "tiff_tag_writer.h"
 
@@ -17,10 +18,6 @@ namespace {
 struct DibDeleter {
   void operator()(FIBITMAP* dib) const { FreeImage_Unload(dib); }
 };
-struct TiffCloser {
-  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-
 constexpr double kInchesPerMetre = 0.0254;
 
 constexpr uint16_t kTagXResolution = 282;
@@ -64,7 +61,7 @@ bool WriteTiffJpeg(FIBITMAP* source, bool topRowFirst, int quality, const std::s
   const uint32_t height = FreeImage_GetHeight(dib.get());
   const uint16_t samples = grey ? 1 : 3;
 
-  std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(path.c_str(), "w"));
+  TiffPtr tiff = OpenTiffFile(path, "w");
   if (!tiff) return false;
   TIFF* t = tiff.get();
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
