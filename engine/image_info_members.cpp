@@ -11,8 +11,14 @@ namespace vexiro {
 
 using namespace vx::engine;
 
-int32_t cImaging::GetWidth() { return QueryCurrent(nNativeImage, nStat, GetImageWidth); }
-int32_t cImaging::GetHeight() { return QueryCurrent(nNativeImage, nStat, GetImageHeight); }
+int32_t cImaging::GetWidth() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return QueryCurrent(nNativeImage, nStat, GetImageWidth);
+}
+int32_t cImaging::GetHeight() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return QueryCurrent(nNativeImage, nStat, GetImageHeight);
+}
 
 float cImaging::SizeInMillimetres(bool horizontal) {
   const int32_t pixels = QueryCurrent(nNativeImage, nStat, horizontal ? GetImageWidth : GetImageHeight);
@@ -23,28 +29,57 @@ float cImaging::SizeInMillimetres(bool horizontal) {
   return static_cast<float>(static_cast<double>(pixels) / dpi * 25.4);
 }
 
-float cImaging::GetWidthMM() { return SizeInMillimetres(true); }
-float cImaging::GetHeightMM() { return SizeInMillimetres(false); }
+float cImaging::GetWidthMM() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return SizeInMillimetres(true);
+}
+float cImaging::GetHeightMM() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return SizeInMillimetres(false);
+}
 
-std::string cImaging::GetImageFormat() { return GetImageFormatName(nNativeImage); }
+std::string cImaging::GetImageFormat() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return GetImageFormatName(nNativeImage);
+}
 
-int32_t cImaging::GetPixelFormat() { return QueryCurrent(nNativeImage, nStat, GetImagePixelFormat); }
-std::string cImaging::GetPixelFormatString() { return QueryCurrent(nNativeImage, nStat, GetPixelFormatName); }
-int32_t cImaging::GetImageColorSpace() { return QueryCurrent(nNativeImage, nStat, GetImageColorSpaceCode); }
-int32_t cImaging::GetPixelDepth() { return QueryCurrent(nNativeImage, nStat, GetImageBitDepth); }
+int32_t cImaging::GetPixelFormat() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return QueryCurrent(nNativeImage, nStat, GetImagePixelFormat);
+}
+std::string cImaging::GetPixelFormatString() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return QueryCurrent(nNativeImage, nStat, GetPixelFormatName);
+}
+int32_t cImaging::GetImageColorSpace() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return QueryCurrent(nNativeImage, nStat, GetImageColorSpaceCode);
+}
+int32_t cImaging::GetPixelDepth() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return QueryCurrent(nNativeImage, nStat, GetImageBitDepth);
+}
 
 bool cImaging::IsPixelFormatIndexed() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const int32_t format = GetPixelFormat();
   return nStat == OK && IsIndexedPixelFormat(static_cast<PixelFormat>(format));
 }
 
 bool cImaging::IsPixelFormatHasAlpha() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const int32_t format = GetPixelFormat();
   return nStat == OK && IsAlphaPixelFormat(static_cast<PixelFormat>(format));
 }
 
-float cImaging::GetHorizontalResolution() { return QueryCurrent(nNativeImage, nStat, GetImageHorizontalResolution); }
-float cImaging::GetVerticalResolution() { return QueryCurrent(nNativeImage, nStat, GetImageVerticalResolution); }
+float cImaging::GetHorizontalResolution() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return QueryCurrent(nNativeImage, nStat, GetImageHorizontalResolution);
+}
+float cImaging::GetVerticalResolution() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return QueryCurrent(nNativeImage, nStat, GetImageVerticalResolution);
+}
 
 namespace {
 // No current image at all is a general error; an identifier that names no image is a bad argument.
@@ -52,18 +87,21 @@ VexiroStatus NoImageStatus(int32_t id) { return id == 0 ? GenericError : Invalid
 }  // namespace
 
 VexiroStatus cImaging::SetHorizontalResolution(float nHorizontalresolution) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (GetImageIndex(nNativeImage) < 0) return nStat = NoImageStatus(nNativeImage);
   nStat = SetImageResolutionGiven(nNativeImage, nHorizontalresolution, GetVerticalResolution());
   return nStat;
 }
 
 VexiroStatus cImaging::SetVerticalResolution(float nVerticalresolution) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (GetImageIndex(nNativeImage) < 0) return nStat = NoImageStatus(nNativeImage);
   nStat = SetImageResolutionGiven(nNativeImage, GetHorizontalResolution(), nVerticalresolution);
   return nStat;
 }
 
 bool cImaging::IsCMYKFile(const std::string& sFilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return false;
   return FileIsCMYK(sFilePath);
 }

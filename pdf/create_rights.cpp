@@ -4,6 +4,7 @@ namespace vexiro {
 
 PdfRight cImaging::PdfCreateRights(bool bCanPrint, bool bCanModify, bool bCanCopy, bool bCanAddNotes,
                                    bool bCanFillFields, bool bCanCopyAccess, bool bCanAssemble, bool bCanprintFull) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t rights = PdfRightCanView;
   if (bCanPrint) rights += PdfRightCanPrint;
   if (bCanModify) rights += PdfRightCanModify;

@@ -44,6 +44,7 @@ VexiroStatus PutFile(int32_t connection, const std::string& localFile, const std
 VexiroStatus cImaging::SaveToFTP(const std::string& sImageFormat, int32_t nEncoderParameter, const std::string& sHost,
                                  const std::string& sPath, const std::string& sLogin, const std::string& sPassword,
                                  int32_t nFTPPort) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sPath)) return InvalidParameter;
   const std::string remote = RemoteFtpPath(sPath);
   oInet = std::make_unique<cInet>();
@@ -79,6 +80,7 @@ VexiroStatus cImaging::SaveToFTP(const std::string& sImageFormat, int32_t nEncod
 
 VexiroStatus cImaging::UploadFileToFTP(const std::string& sFilePath, const std::string& sHost, const std::string& sPath,
                                        const std::string& sLogin, const std::string& sPassword, int32_t nFTPPort) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath) || RefusesCutPath(sPath)) return InvalidParameter;
   const std::string remote = RemoteFtpPath(sPath);
   oInet = std::make_unique<cInet>();
@@ -90,8 +92,14 @@ VexiroStatus cImaging::UploadFileToFTP(const std::string& sFilePath, const std::
   return status;
 }
 
-void cImaging::SetHttpTransfertBufferSize(int32_t nBuffersize) { nHttpTransferBufferSize = nBuffersize; }
+void cImaging::SetHttpTransfertBufferSize(int32_t nBuffersize) {
+  if (!OnItsThread()) return;
+  nHttpTransferBufferSize = nBuffersize;
+}
 
-void cImaging::SetFtpPassiveMode(bool bPassiveMode) { bFtpPassiveMode = bPassiveMode; }
+void cImaging::SetFtpPassiveMode(bool bPassiveMode) {
+  if (!OnItsThread()) return;
+  bFtpPassiveMode = bPassiveMode;
+}
 
 }  // namespace vexiro

@@ -234,6 +234,7 @@ bool CopyOver(const std::string& from, const std::string& to) {
 }  // namespace
 
 int32_t cImaging::TwainAcquireToDib(int32_t hwnd) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return AnswerRuntimeErrors(int32_t{0}, [&]() -> int32_t {
     if (!PrepareNativeAcquisition()) {
       nStat = WrongVxTwainVersion;
@@ -253,6 +254,7 @@ int32_t cImaging::TwainAcquireToDib(int32_t hwnd) {
 }
 
 int32_t cImaging::TwainAcquireToVexiroImage(int32_t hwnd) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return AnswerRuntimeErrors(int32_t{0}, [&]() -> int32_t {
     if (!PrepareNativeAcquisition()) {
       nStat = WrongVxTwainVersion;
@@ -287,6 +289,7 @@ int32_t cImaging::TwainAcquireToVexiroImage(int32_t hwnd) {
 }
 
 VexiroStatus cImaging::TwainAcquireToFile(const std::string& sFilePath, int32_t hwnd) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return AnswerRuntimeErrors(GenericError, [&]() -> VexiroStatus {
     if (!CheckTwainPlugin()) return nStat = WrongVxTwainVersion;
@@ -306,6 +309,7 @@ VexiroStatus cImaging::TwainAcquireToFile(const std::string& sFilePath, int32_t 
 }
 
 int32_t cImaging::CreateImageFromTwain(int32_t hwnd) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return AnswerRuntimeErrors(int32_t{0}, [&]() -> int32_t { return TwainAcquireToVexiroImage(hwnd); });
 }
 

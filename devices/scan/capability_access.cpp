@@ -55,27 +55,32 @@ double cImaging::TwainListEntry(int32_t cap, int32_t nNumber, double outside) {
 }
 
 int32_t cImaging::TwainGetAvailableCapValuesCount(EnumArg<TwainCapabilities> nCap) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return AnswerRuntimeErrors(int32_t{0}, [&]() -> int32_t {
     if (!CheckTwainPlugin()) return 0;
     return IsTextCapability(nCap) ? Vxtwain().LoadCapValuesS(nCap, 1) : LoadAvailable(nCap);
   });
 }
 int32_t cImaging::TwainGetAvailableCapValuesNumeric(EnumArg<TwainCapabilities> nCap, BasicArray<double>& arValues) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return AnswerRuntimeErrors(int32_t{0}, [&]() -> int32_t {
     return TwainFillList(nCap, arValues);
   });
 }
 int32_t cImaging::TwainGetAvailableCapValuesString(EnumArg<TwainCapabilities> nCap, BasicArray<std::string>& arValues) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return AnswerRuntimeErrors(int32_t{0}, [&]() -> int32_t {
     return TwainFillList(nCap, arValues);
   });
 }
 double cImaging::TwainGetAvailableCapValueNoNumeric(EnumArg<TwainCapabilities> nCap, int32_t nNumber) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return AnswerRuntimeErrors(0.0, [&]() -> double {
     return TwainListEntry(nCap, nNumber, 0);
   });
 }
 std::string cImaging::TwainGetAvailableCapValueNoString(EnumArg<TwainCapabilities> nCap, int32_t nNumber) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return AnswerRuntimeErrors(std::string(), [&]() -> std::string {
     if (!CheckTwainPlugin()) return "";
     const int32_t count = Vxtwain().LoadCapValuesS(nCap, 1);
@@ -85,6 +90,7 @@ std::string cImaging::TwainGetAvailableCapValueNoString(EnumArg<TwainCapabilitie
 }
 
 bool cImaging::TwainGetCapCurrentNumeric(EnumArg<TwainCapabilities> nCap, double& nCurrentValue) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return AnswerRuntimeErrors(false, [&]() -> bool {
     nCurrentValue = 0;
     if (!CheckTwainPlugin()) return false;
@@ -95,6 +101,7 @@ bool cImaging::TwainGetCapCurrentNumeric(EnumArg<TwainCapabilities> nCap, double
 }
 
 bool cImaging::TwainGetCapCurrentString(EnumArg<TwainCapabilities> nCap, std::string& sCurrentValue) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return AnswerRuntimeErrors(false, [&]() -> bool {
     sCurrentValue.clear();
     if (!CheckTwainPlugin()) return false;
@@ -106,6 +113,7 @@ bool cImaging::TwainGetCapCurrentString(EnumArg<TwainCapabilities> nCap, std::st
 
 bool cImaging::TwainGetCapRangeNumeric(EnumArg<TwainCapabilities> nCap, double& nMinValue, double& nMaxValue,
                                        double& nStepValue) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return AnswerRuntimeErrors(false, [&]() -> bool {
     if (!CheckTwainPlugin() || Vxtwain().LoadCapValuesRangeN(nCap) <= 0) return false;
     nStepValue = Vxtwain().GetLastStepCapValueRange();
@@ -117,9 +125,16 @@ bool cImaging::TwainGetCapRangeNumeric(EnumArg<TwainCapabilities> nCap, double& 
 
 // The eight capabilities with members of their own: list, count and value by number.
 #define VX_TWAIN_LIST_MEMBERS(List, Count, No, cap, T, NoResult, outside)                       \
-  int32_t cImaging::List(BasicArray<T>& arValues) { return TwainFillList(cap, arValues); }    \
-  int32_t cImaging::Count() { return CheckTwainPlugin() ? LoadAvailable(cap) : 0; }          \
+  int32_t cImaging::List(BasicArray<T>& arValues) {                                          \
+    if (!OnItsThread()) return ForeignThreadAnswer();                                         \
+    return TwainFillList(cap, arValues);                                                      \
+  }                                                                                           \
+  int32_t cImaging::Count() {                                                                 \
+    if (!OnItsThread()) return ForeignThreadAnswer();                                         \
+    return CheckTwainPlugin() ? LoadAvailable(cap) : 0;                                       \
+  }                                                                                           \
   NoResult cImaging::No(int32_t nNumber) {                                                    \
+    if (!OnItsThread()) return ForeignThreadAnswer();                                         \
     const double value = TwainListEntry(cap, nNumber, outside);                               \
     if constexpr (std::is_same_v<NoResult, double>) return value;                             \
     else return RoundToLong(value);                                                           \
@@ -146,11 +161,13 @@ VX_TWAIN_LIST_MEMBERS(TwainGetAvailablePaperSize, TwainGetAvailablePaperSizeCoun
 #undef VX_TWAIN_LIST_MEMBERS
 
 int32_t cImaging::TwainGetAvailableBarCodeTypeCount() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return AnswerRuntimeErrors(int32_t{0}, [&]() -> int32_t {
     return CheckTwainPlugin() ? LoadAvailable(ICAP_SUPPORTEDBARCODETYPES) : 0;
   });
 }
 int32_t cImaging::TwainGetAvailableBarCodeTypeNo(int32_t nNumber) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return AnswerRuntimeErrors(int32_t{0}, [&]() -> int32_t {
     return RoundToLong(TwainListEntry(ICAP_SUPPORTEDBARCODETYPES, nNumber, -1));
   });
@@ -158,10 +175,12 @@ int32_t cImaging::TwainGetAvailableBarCodeTypeNo(int32_t nNumber) {
 
 // Barcodes the source read, numbered from 1 here and from 0 in the plug-in.
 int32_t cImaging::TwainBarCodeGetCount() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return AnswerRuntimeErrors(int32_t{0}, [&]() -> int32_t { return Vxtwain().BarCodeCount(); });
 }
 #define VX_TWAIN_BARCODE_FIELD(Member, Operation)                                                 \
   int32_t cImaging::Member(int32_t nBarCodeNo) {                                                 \
+    if (!OnItsThread()) return ForeignThreadAnswer();                                            \
     return nBarCodeNo > 0 && nBarCodeNo <= TwainBarCodeGetCount() ? Vxtwain().Operation(nBarCodeNo - 1) : 0; \
   }
 VX_TWAIN_BARCODE_FIELD(TwainBarCodeGetType, BarCodeType)
@@ -171,6 +190,7 @@ VX_TWAIN_BARCODE_FIELD(TwainBarCodeGetConfidence, BarCodeConfidence)
 VX_TWAIN_BARCODE_FIELD(TwainBarCodeGetRotation, BarCodeRotation)
 #undef VX_TWAIN_BARCODE_FIELD
 std::string cImaging::TwainBarCodeGetValue(int32_t nBarCodeNo) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return AnswerRuntimeErrors(std::string(), [&]() -> std::string {
     if (nBarCodeNo < 1 || nBarCodeNo > TwainBarCodeGetCount()) return "";
     return PluginText(Vxtwain().BarCodeValue(nBarCodeNo - 1));

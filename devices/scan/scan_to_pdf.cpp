@@ -58,6 +58,7 @@ void cImaging::AbandonScanPdf(std::unique_ptr<cPDF>& writer, int32_t& handle) {
 VexiroStatus cImaging::TwainPdfStart(const std::string& sFilePath, const std::string& sTitle,
                                      const std::string& sCreator, const std::string& sAuthor,
                                      const std::string& /*sProducer*/) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return TwainPdfStartEx(sFilePath, sTitle, sAuthor, "", "", sCreator);
 }
@@ -67,6 +68,7 @@ VexiroStatus cImaging::TwainPdfStartEx(const std::string& sFilePath, const std::
                                        const std::string& sKeywords, const std::string& sCreator,
                                        EnumArg<PdfEncryption> nPdfEncryption, EnumArg<PdfRight> nPDFRight,
                                        const std::string& sUserpassWord, const std::string& sOwnerPassword) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return StartScanPdf(oTwainPDF, nTwainPdfHandle,
                       vx::pdf::PdfARequest(sFilePath, {sTitle, sAuthor, sSubject, sKeywords, sCreator, nPdfEncryption,
@@ -74,9 +76,13 @@ VexiroStatus cImaging::TwainPdfStartEx(const std::string& sFilePath, const std::
 }
 
 VexiroStatus cImaging::TwainAddVexiroImageToPdf(int32_t nImageID) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = AddImageToScanPdf(oTwainPDF.get(), nTwainPdfHandle, nImageID);
 }
 
-VexiroStatus cImaging::TwainPdfStop() { return StopScanPdf(oTwainPDF, nTwainPdfHandle, nullptr); }
+VexiroStatus cImaging::TwainPdfStop() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return StopScanPdf(oTwainPDF, nTwainPdfHandle, nullptr);
+}
 
 }  // namespace vexiro

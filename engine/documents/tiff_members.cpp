@@ -53,51 +53,77 @@ class NativeTiffFile {
 
 }  // namespace
 
-void cImaging::TiffOpenMultiPageAsReadOnly(bool bReadOnly) { bTiffOpenReadOnly = bReadOnly; }
-bool cImaging::TiffIsMultiPage(int32_t nImageID) { return IsMultiPageTiff(nImageID); }
-bool cImaging::TiffIsEditableMultiPage(int32_t nImageID) { return IsEditableMultiPageTiff(nImageID); }
-int32_t cImaging::TiffGetPageCount(int32_t nImageID) { return DocumentPageCount(nImageID, kTiff); }
-int32_t cImaging::TiffGetCurrentPage(int32_t nImageID) { return DocumentCurrentPage(nImageID, kTiff); }
+void cImaging::TiffOpenMultiPageAsReadOnly(bool bReadOnly) {
+  if (!OnItsThread()) return;
+  bTiffOpenReadOnly = bReadOnly;
+}
+bool cImaging::TiffIsMultiPage(int32_t nImageID) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return IsMultiPageTiff(nImageID);
+}
+bool cImaging::TiffIsEditableMultiPage(int32_t nImageID) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return IsEditableMultiPageTiff(nImageID);
+}
+int32_t cImaging::TiffGetPageCount(int32_t nImageID) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return DocumentPageCount(nImageID, kTiff);
+}
+int32_t cImaging::TiffGetCurrentPage(int32_t nImageID) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return DocumentCurrentPage(nImageID, kTiff);
+}
 
 VexiroStatus cImaging::TiffSelectPage(int32_t nImageID, int32_t nPage) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return SelectDocumentPage(nImageID, nPage, kTiff);
 }
 
 int32_t cImaging::TiffCreateMultiPageFromFile(const std::string& sFilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return 0;
   return CreateDocumentFromFile(sFilePath, false, kTiff);
 }
 int32_t cImaging::TiffCreateMultiPageFromFileICM(const std::string& sFilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return 0;
   return CreateDocumentFromFile(sFilePath, true, kTiff);
 }
 int32_t cImaging::TiffCreateMultiPageFromVexiroImage(int32_t nImageID) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return CreateDocumentFromImage(nImageID, kTiff);
 }
 
 VexiroStatus cImaging::TiffInsertPageFromFile(int32_t nImageID, int32_t nPosition, const std::string& sFilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return InsertDocumentPageFromFile(nImageID, nPosition, sFilePath, kTiff);
 }
 VexiroStatus cImaging::TiffInsertPageFromVexiroImage(int32_t nImageID, int32_t nPosition, int32_t nAddImageID) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return InsertDocumentPageFromImage(nImageID, nPosition, nAddImageID, kTiff);
 }
 VexiroStatus cImaging::TiffAppendPageFromFile(int32_t nImageID, const std::string& sFilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return TiffInsertPageFromFile(nImageID, TiffGetPageCount(nImageID) + 1, sFilePath);
 }
 VexiroStatus cImaging::TiffAppendPageFromVexiroImage(int32_t nImageID, int32_t nAddImageID) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return TiffInsertPageFromVexiroImage(nImageID, TiffGetPageCount(nImageID) + 1, nAddImageID);
 }
 VexiroStatus cImaging::TiffDeletePage(int32_t nImageID, int32_t nPage) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return DeleteDocumentPage(nImageID, nPage, kTiff);
 }
 VexiroStatus cImaging::TiffSwapPages(int32_t nImageID, int32_t nPage1, int32_t nPage2) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return SwapDocumentPages(nImageID, nPage1, nPage2, kTiff);
 }
 
 VexiroStatus cImaging::TiffSaveMultiPageToFile(int32_t nImageID, const std::string& sFilePath,
                                                EnumArg<TifCompression> nModeCompression) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesValueOutside(nModeCompression)) return InvalidParameter;
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   if (GetImageIndex(nImageID) >= 0 && !RequireEditableDocument(nImageID, kTiff)) return nStat;
@@ -107,6 +133,7 @@ VexiroStatus cImaging::TiffSaveMultiPageToFile(int32_t nImageID, const std::stri
 
 VexiroStatus cImaging::TiffSaveAsNativeMultiPage(const std::string& sFilePath,
                                                  EnumArg<TifCompression> nModeCompression) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesValueOutside(nModeCompression)) return InvalidParameter;
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   if (GetImageIndex(nNativeImage) < 0) return nStat = GenericError;
@@ -122,12 +149,14 @@ VexiroStatus cImaging::TiffSaveAsNativeMultiPage(const std::string& sFilePath,
 }
 
 VexiroStatus cImaging::TiffAddToNativeMultiPage(int32_t nImageID) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (nNativeTiffMultiPage == 0) return nStat = GenericError;
   nStat = TiffSaveAddPage(nNativeTiffMultiPage, nImageID);
   return nStat;
 }
 
 VexiroStatus cImaging::TiffCloseNativeMultiPage() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (nNativeTiffMultiPage == 0) return nStat;
   auto file = std::static_pointer_cast<NativeTiffFile>(oNativeTiffFile);
   const VexiroStatus closed = file ? file->Close() : GenericError;
@@ -140,6 +169,7 @@ VexiroStatus cImaging::TiffCloseNativeMultiPage() {
 
 VexiroStatus cImaging::TiffMergeFiles(BasicArray<std::string>& sFilesPath, const std::string& sFileDest,
                                       EnumArg<TifCompression> nModeCompression) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesValueOutside(nModeCompression)) return InvalidParameter;
   if (RefusesCutPath(sFileDest)) return InvalidParameter;
   for (const std::string& file : sFilesPath.Data())
@@ -150,6 +180,7 @@ VexiroStatus cImaging::TiffMergeFiles(BasicArray<std::string>& sFilesPath, const
 
 VexiroStatus cImaging::TiffMerge2Files(const std::string& sFilePath1, const std::string& sFilePath2,
                                        const std::string& sFileDest, EnumArg<TifCompression> nModeCompression) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesValueOutside(nModeCompression)) return InvalidParameter;
   if (RefusesCutPath(sFilePath1) || RefusesCutPath(sFilePath2) || RefusesCutPath(sFileDest)) return InvalidParameter;
   BasicArray<std::string> files = BasicArray<std::string>::FromVector({sFilePath1, sFilePath2});
@@ -158,6 +189,7 @@ VexiroStatus cImaging::TiffMerge2Files(const std::string& sFilePath1, const std:
 
 VexiroStatus cImaging::TiffMergeFileList(const std::string& sFilesList, const std::string& sFileDest,
                                          EnumArg<TifCompression> nModeCompression) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesValueOutside(nModeCompression)) return InvalidParameter;
   if (RefusesCutPath(sFilesList) || RefusesCutPath(sFileDest)) return InvalidParameter;
   std::vector<std::string> pieces;

@@ -12,11 +12,13 @@ namespace vexiro {
 using namespace vx::engine;
 
 VexiroStatus cImaging::CopyToClipboard() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   nStat = CopyImageToClipboard(nNativeImage);
   return nStat;
 }
 
 VexiroStatus cImaging::CopyRegionToClipboard(int32_t nSrcLeft, int32_t nSrcTop, int32_t nWidth, int32_t nHeight) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (GetImageIndex(nNativeImage) < 0) {
     nStat = GenericError;
     return nStat;
@@ -31,6 +33,7 @@ VexiroStatus cImaging::CopyRegionToClipboard(int32_t nSrcLeft, int32_t nSrcTop, 
 }
 
 void cImaging::DeleteClipboardData() {
+  if (!OnItsThread()) return;
   if (!vx::OpenClipboard(0)) return;
   vx::EmptyClipboard();
   vx::CloseClipboard();

@@ -22,22 +22,31 @@ uint32_t PictureOf(int32_t id, VexiroStatus& status) {
 
 }  // namespace
 
-uint32_t cImaging::GetPicture() { return PictureOf(nNativeImage, nStat); }
-uint32_t cImaging::GetPictureFromVexiroImage(int32_t nImageID) { return PictureOf(nImageID, nStat); }
+uint32_t cImaging::GetPicture() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return PictureOf(nNativeImage, nStat);
+}
+uint32_t cImaging::GetPictureFromVexiroImage(int32_t nImageID) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return PictureOf(nImageID, nStat);
+}
 
 void cImaging::DeletePictureObject(uint32_t& oPictureObject) {
+  if (!OnItsThread()) return;
   const vx::ole::ComPtr<vx::ole::IPicture> picture = vx::ole::FindPicture(oPictureObject);
   vx::HANDLE32 handle = 0;
   if (picture && vx::SUCCEEDED(picture->get_Handle(&handle)) && handle) vx::DeleteObject(handle);
 }
 
 int32_t cImaging::GetVexiroImageDC(int32_t nImageID) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   vx::HDC dc = 0;
   nStat = vx::engine::GetImageDC(nImageID, dc);
   return static_cast<int32_t>(dc);
 }
 
 VexiroStatus cImaging::ReleaseVexiroImageDC(int32_t hdc) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return vx::engine::ReleaseImageDC(static_cast<vx::HDC>(hdc));
 }
 

@@ -112,37 +112,48 @@ VexiroStatus SetArray(int32_t id, BasicArray<T>& a, const ArrayShape& shape, con
 }  // namespace
 
 VexiroStatus cImaging::GetPixelArray1D(BasicArray<int32_t>& a, int32_t l, int32_t t, int32_t w, int32_t h) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = GetArray(nNativeImage, a, kLongs1D, {l, t, w, h});
 }
 VexiroStatus cImaging::GetPixelArray2D(BasicArray<int32_t>& a, int32_t l, int32_t t, int32_t w, int32_t h) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = GetArray(nNativeImage, a, kLongs2D, {l, t, w, h});
 }
 // One or two dimensions, whichever the array has.
 VexiroStatus cImaging::SetPixelArray(BasicArray<int32_t>& a, int32_t l, int32_t t, int32_t w, int32_t h) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = SetArray(nNativeImage, a, a.Rank() == 2 ? kLongs2D : kLongs1D, {l, t, w, h});
 }
 VexiroStatus cImaging::GetPixelArrayARGB(BasicArray<uint8_t>& a, int32_t l, int32_t t, int32_t w, int32_t h) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = GetArray(nNativeImage, a, kChannels3D, {l, t, w, h});
 }
 VexiroStatus cImaging::SetPixelArrayARGB(BasicArray<uint8_t>& a, int32_t l, int32_t t, int32_t w, int32_t h) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = SetArray(nNativeImage, a, kChannels3D, {l, t, w, h});
 }
 VexiroStatus cImaging::GetPixelArrayBytesARGB(BasicArray<uint8_t>& a, int32_t l, int32_t t, int32_t w, int32_t h) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = GetArray(nNativeImage, a, kBytesARGB, {l, t, w, h});
 }
 VexiroStatus cImaging::SetPixelArrayBytesARGB(BasicArray<uint8_t>& a, int32_t l, int32_t t, int32_t w, int32_t h) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = SetArray(nNativeImage, a, kBytesARGB, {l, t, w, h});
 }
 VexiroStatus cImaging::GetPixelArrayBytesRGB(BasicArray<uint8_t>& a, int32_t l, int32_t t, int32_t w, int32_t h) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = GetArray(nNativeImage, a, kBytesRGB, {l, t, w, h});
 }
 VexiroStatus cImaging::SetPixelArrayBytesRGB(BasicArray<uint8_t>& a, int32_t l, int32_t t, int32_t w, int32_t h) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = SetArray(nNativeImage, a, kBytesRGB, {l, t, w, h});
 }
 VexiroStatus cImaging::GetPixelArray8bpp1D(BasicArray<uint8_t>& a, int32_t l, int32_t t, int32_t w, int32_t h) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = GetArray(nNativeImage, a, kIndices, {l, t, w, h});
 }
 VexiroStatus cImaging::SetPixelArray8bpp1D(BasicArray<uint8_t>& a, int32_t l, int32_t t, int32_t w, int32_t h) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = SetArray(nNativeImage, a, kIndices, {l, t, w, h});
 }
 

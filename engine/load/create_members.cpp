@@ -34,6 +34,7 @@ int32_t cImaging::TakeDerivedImage(VexiroStatus status, const int32_t& id) {
 }
 
 int32_t cImaging::CreateImageFromFile(const std::string& sFilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return 0;
   int32_t id = 0;
   const LoadOptions options{.UseColorManagement = false, .DisablePlugin = bDisableVximgplugCodecs,
@@ -43,6 +44,7 @@ int32_t cImaging::CreateImageFromFile(const std::string& sFilePath) {
 }
 
 int32_t cImaging::CreateImageFromFileICM(const std::string& sFilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return 0;
   int32_t id = 0;
   const LoadOptions options{.UseColorManagement = true, .DisablePlugin = bDisableVximgplugCodecs,
@@ -52,6 +54,7 @@ int32_t cImaging::CreateImageFromFileICM(const std::string& sFilePath) {
 }
 
 int32_t cImaging::CreateImageFromByteArray(BasicArray<uint8_t>& arBytes) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t id = 0;
   const LoadOptions options{
       .UseColorManagement = false, .TiffReadOnly = bTiffOpenReadOnly, .GifReadOnly = bGifOpenReadOnly};
@@ -59,6 +62,7 @@ int32_t cImaging::CreateImageFromByteArray(BasicArray<uint8_t>& arBytes) {
 }
 
 int32_t cImaging::CreateImageFromByteArrayICM(BasicArray<uint8_t>& arBytes) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t id = 0;
   const LoadOptions options{
       .UseColorManagement = true, .TiffReadOnly = bTiffOpenReadOnly, .GifReadOnly = bGifOpenReadOnly};
@@ -66,6 +70,7 @@ int32_t cImaging::CreateImageFromByteArrayICM(BasicArray<uint8_t>& arBytes) {
 }
 
 int32_t cImaging::CreateImageFromString(const std::string& sImageString) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t id = 0;
   const LoadOptions options{
       .UseColorManagement = false, .TiffReadOnly = bTiffOpenReadOnly, .GifReadOnly = bGifOpenReadOnly};
@@ -73,6 +78,7 @@ int32_t cImaging::CreateImageFromString(const std::string& sImageString) {
 }
 
 int32_t cImaging::CreateImageFromStringICM(const std::string& sImageString) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t id = 0;
   const LoadOptions options{
       .UseColorManagement = true, .TiffReadOnly = bTiffOpenReadOnly, .GifReadOnly = bGifOpenReadOnly};
@@ -80,47 +86,56 @@ int32_t cImaging::CreateImageFromStringICM(const std::string& sImageString) {
 }
 
 int32_t cImaging::CreateImageFromStream(uint32_t oStream) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t id = 0;
   return TakeLoadedImage(LoadImageFromStream(id, vx::ole::LookupStream(oStream).get(), false), id);
 }
 
 int32_t cImaging::CreateImageFromStreamICM(uint32_t oStream) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t id = 0;
   return TakeLoadedImage(LoadImageFromStream(id, vx::ole::LookupStream(oStream).get(), true), id);
 }
 
 int32_t cImaging::CreateImageFromClipboard() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t id = 0;
   return TakeLoadedImage(LoadImageFromClipboard(id), id);
 }
 
 int32_t cImaging::CreateImageFromPicture(vx::ole::IPicture* oPicture) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t id = 0;
   return TakeLoadedImage(LoadImageFromPicture(id, oPicture), id);
 }
 
 int32_t cImaging::CreateImageFromDIB(int32_t nDib) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t id = 0;
   return TakeLoadedImage(CreateImageFromPackedDIB(id, static_cast<vx::HGLOBAL>(nDib), false, false), id);
 }
 
 int32_t cImaging::CreateImageFromGdiPlusImage(intptr_t nGdiPlusImage) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t id = 0;
   return TakeLoadedImage(AdoptGdiPlusImage(id, reinterpret_cast<vx::gdiplus::GpImage*>(nGdiPlusImage)), id);
 }
 
 int32_t cImaging::CreateImageFromMetaFile(const std::string& sFilePath, float nScaleBy) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return 0;
   int32_t id = 0;
   return TakeLoadedImage(LoadImageFromMetafile(id, sFilePath, nScaleBy), id);
 }
 
 int32_t cImaging::CreateImageFromHBitmap(int32_t hBitmap) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t id = 0;
   return TakeLoadedImage(CreateImageFromBitmapHandle(static_cast<vx::HBITMAP>(hBitmap), 0, id), id);
 }
 
 int32_t cImaging::CreateImageFromHICON(int32_t hicon) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t id = 0;
   return TakeLoadedImage(CreateImageFromIconHandle(static_cast<vx::HICON>(hicon), id), id);
 }
@@ -128,6 +143,7 @@ int32_t cImaging::CreateImageFromHICON(int32_t hicon) {
 int32_t cImaging::CreateImageFromRawBits(int32_t nWidth, int32_t nHeight, int32_t nStride,
                                          EnumArg<PixelFormats> nPixelFormat,
                                          intptr_t nBits) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t id = 0;
   const VexiroStatus s = CreateImageFromScan0(nWidth, nHeight, nStride,
                                               static_cast<vx::gdiplus::PixelFormat>(nPixelFormat), nBits, id, false);
@@ -135,11 +151,13 @@ int32_t cImaging::CreateImageFromRawBits(int32_t nWidth, int32_t nHeight, int32_
 }
 
 int32_t cImaging::CreateImageFromHwnd(int32_t hwnd) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t id = 0;
   return TakeLoadedImage(CaptureWindowImage(static_cast<uint32_t>(hwnd), id), id);
 }
 
 int32_t cImaging::CreateNewImage(int32_t nWidth, int32_t nHeight, int16_t nBitDepth, EnumArg<Colors> nBackColor) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const vx::gdiplus::PixelFormat format = PixelFormatOfBitDepth(nBitDepth);
   if (format == 0) {
     nStat = InvalidParameter;
@@ -156,6 +174,7 @@ int32_t cImaging::CreateNewImage(int32_t nWidth, int32_t nHeight, int16_t nBitDe
 
 int32_t cImaging::CreateImageFromFTP(const std::string& sHost, const std::string& sPath, const std::string& sLogin,
                                      const std::string& sPassword, int32_t nFTPPort) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sPath)) return 0;
   oInet = std::make_unique<cInet>();
   int32_t id = 0;
@@ -168,6 +187,7 @@ int32_t cImaging::CreateImageFromFTP(const std::string& sHost, const std::string
 }
 
 int32_t cImaging::CreateImageFromURL(const std::string& sHost, const std::string& sPath, int32_t nHTTPPort) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sPath)) return 0;
   if (bInetBusy) return 0;
   bInetBusy = true;
@@ -189,6 +209,7 @@ int32_t cImaging::CreateImageFromURL(const std::string& sHost, const std::string
 }
 
 int32_t cImaging::CreateClonedImage(int32_t nImageID) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t id = 0;
   if (GetImageIndex(nImageID) < 0) return TakeDerivedImage(InvalidParameter, 0);
   SaveImageProperties(nImageID);
@@ -198,17 +219,20 @@ int32_t cImaging::CreateClonedImage(int32_t nImageID) {
 }
 
 int32_t cImaging::CreateClonedImageI(int32_t nImageID) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t id = 0;
   return TakeDerivedImage(CopyImageToOwnMemory(nImageID, id), id);
 }
 
 int32_t cImaging::CreateClonedImageARGB(int32_t nImageID) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t id = 0;
   return TakeDerivedImage(ConvertImagePixelFormat(nImageID, vx::gdiplus::PixelFormat32bppARGB, true, id), id);
 }
 
 int32_t cImaging::CreateClonedImageArea(int32_t nImageID, int32_t nSrcLeft, int32_t nSrcTop, int32_t nWidth,
                                         int32_t nHeight) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (nImageID == 0) return TakeDerivedImage(GenericError, 0);
   int32_t id = 0;
   const VexiroStatus s =
@@ -217,6 +241,7 @@ int32_t cImaging::CreateClonedImageArea(int32_t nImageID, int32_t nSrcLeft, int3
 }
 
 VexiroStatus cImaging::CreateImageFromMemory(intptr_t hMem, int32_t Length) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (Length < 1 || hMem == 0) {
     nStat = InvalidParameter;
     return nStat;
@@ -227,6 +252,9 @@ VexiroStatus cImaging::CreateImageFromMemory(intptr_t hMem, int32_t Length) {
   return nStat;
 }
 
-void cImaging::SetNativeImage(int32_t nImageID) { nNativeImage = nImageID; }
+void cImaging::SetNativeImage(int32_t nImageID) {
+  if (!OnItsThread()) return;
+  nNativeImage = nImageID;
+}
 
 }  // namespace vexiro

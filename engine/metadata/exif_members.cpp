@@ -21,37 +21,49 @@ std::optional<cGDIPPropertyItem> ItemOfCurrent(int32_t current, int32_t nTagNo, 
 
 }  // namespace
 
-void cImaging::TagsSetPreserve(bool bPreserve) { bTagsPreserve = bPreserve; }
+void cImaging::TagsSetPreserve(bool bPreserve) {
+  if (!OnItsThread()) return;
+  bTagsPreserve = bPreserve;
+}
 
 int32_t cImaging::ExifTagCount() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t count = 0;
   nStat = CountPropertyItems(nNativeImage, count);
   return count;
 }
 
 int32_t cImaging::ExifTagGetID(int32_t nTagNo) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const auto item = ItemOfCurrent(nNativeImage, nTagNo, ExifTagCount());
   return item ? item->ID() : 0;
 }
 
 int32_t cImaging::ExifTagGetLength(int32_t nTagNo) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const auto item = ItemOfCurrent(nNativeImage, nTagNo, ExifTagCount());
   return item ? item->Length() : 0;
 }
 
 int32_t cImaging::ExifTagGetType(int32_t nTagNo) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const auto item = ItemOfCurrent(nNativeImage, nTagNo, ExifTagCount());
   return item ? item->ItemType() : TagTypeUndefined;
 }
 
 std::string cImaging::ExifTagGetName(int32_t nTagNo) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const auto item = ItemOfCurrent(nNativeImage, nTagNo, ExifTagCount());
   return item ? item->name() : std::string();
 }
 
-std::string cImaging::ExifTagGetValueString(int32_t nTagNo) { return GetExifTagValueString(nNativeImage, nTagNo); }
+std::string cImaging::ExifTagGetValueString(int32_t nTagNo) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return GetExifTagValueString(nNativeImage, nTagNo);
+}
 
 int32_t cImaging::ExifTagGetValueBytes(int32_t nTagNo, BasicArray<uint8_t>& arTagData) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t count = 0;
   CountPropertyItems(nNativeImage, count);
   if (const auto item = ItemOfCurrent(nNativeImage, nTagNo, count)) item->GetDataB(arTagData);
@@ -59,6 +71,7 @@ int32_t cImaging::ExifTagGetValueBytes(int32_t nTagNo, BasicArray<uint8_t>& arTa
 }
 
 VexiroStatus cImaging::ExifTagDelete(int32_t nTagNo) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const int32_t count = ExifTagCount();
   const auto item = ItemOfCurrent(nNativeImage, nTagNo, count);
   nStat = item ? RemovePropertyItem(nNativeImage, static_cast<uint32_t>(item->ID())) : PropertyNotFound;
@@ -66,6 +79,7 @@ VexiroStatus cImaging::ExifTagDelete(int32_t nTagNo) {
 }
 
 VexiroStatus cImaging::ExifTagDeleteAll() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const int32_t count = ExifTagCount();
   for (int32_t i = 0; i < count; ++i) ExifTagDelete(1);
   return nStat;
@@ -73,12 +87,14 @@ VexiroStatus cImaging::ExifTagDeleteAll() {
 
 VexiroStatus cImaging::ExifTagSetValueBytes(EnumArg<Tags> nTagID, EnumArg<TagTypes> nTagType,
                                             BasicArray<uint8_t>& arTagData) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   nStat = SetPropertyItemBytes(nNativeImage, static_cast<uint32_t>(nTagID), nTagType, arTagData, true);
   return nStat;
 }
 
 VexiroStatus cImaging::ExifTagSetValueString(EnumArg<Tags> nTagID, EnumArg<TagTypes> nTagType,
                                              const std::string& sTagData) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const auto tag = static_cast<uint32_t>(nTagID);
   // A number outside its type's range is a run-time error (Overflow).
   return AnswerRuntimeErrors(GenericError, [&] {

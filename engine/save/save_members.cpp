@@ -15,6 +15,7 @@ namespace vexiro {
 namespace engine = vx::engine;
 
 VexiroStatus cImaging::CloseImage(int32_t nImageID) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (nImageID == 0) return nStat = InvalidParameter;
   if (nImageID == nNativeTiffMultiPage) return nStat = Aborted;
   nStat = engine::ReleaseImage(nImageID);
@@ -23,6 +24,7 @@ VexiroStatus cImaging::CloseImage(int32_t nImageID) {
 }
 
 VexiroStatus cImaging::CloseNativeImage() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (nNativeImage == 0) return nStat;
   return CloseImage(nNativeImage);
 }
@@ -39,21 +41,25 @@ VexiroStatus SaveCurrent(int32_t current, VexiroStatus& stat, Saver saver) {
 }  // namespace
 
 VexiroStatus cImaging::SaveAsBmp(const std::string& sFilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return SaveCurrent(nNativeImage, nStat, [&](int32_t id) { return engine::SaveAsBmpFile(id, sFilePath); });
 }
 
 VexiroStatus cImaging::SaveAsGIF(const std::string& sFilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return SaveCurrent(nNativeImage, nStat, [&](int32_t id) { return engine::SaveAsGIFFile(id, sFilePath); });
 }
 
 VexiroStatus cImaging::SaveAsPNG(const std::string& sFilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return SaveCurrent(nNativeImage, nStat, [&](int32_t id) { return engine::SaveAsPNGFile(id, sFilePath); });
 }
 
 VexiroStatus cImaging::SaveAsJPEG(const std::string& sFilePath, int32_t nQuality) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return SaveCurrent(nNativeImage, nStat, [&](int32_t id) {
     return engine::SaveAsJPEGFile(id, sFilePath, nQuality, bDisableVximgplugCodecs);
@@ -61,6 +67,7 @@ VexiroStatus cImaging::SaveAsJPEG(const std::string& sFilePath, int32_t nQuality
 }
 
 VexiroStatus cImaging::SaveAsTIFF(const std::string& sFilePath, EnumArg<TifCompression> nModeCompression) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesValueOutside(nModeCompression)) return InvalidParameter;
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return SaveCurrent(nNativeImage, nStat,
@@ -68,57 +75,68 @@ VexiroStatus cImaging::SaveAsTIFF(const std::string& sFilePath, EnumArg<TifCompr
 }
 
 VexiroStatus cImaging::SaveAsGIFi(const std::string& sFilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return SaveCurrent(nNativeImage, nStat, [&](int32_t id) { return engine::SaveAsGIFiFile(id, sFilePath); });
 }
 
 VexiroStatus cImaging::SaveAsPNM(const std::string& sFilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return SaveCurrent(nNativeImage, nStat, [&](int32_t id) { return engine::SaveAsPNMFile(id, sFilePath); });
 }
 
 VexiroStatus cImaging::SaveAsWBMP(const std::string& sFilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return SaveCurrent(nNativeImage, nStat, [&](int32_t id) { return engine::SaveAsWBMPFile(id, sFilePath); });
 }
 
 VexiroStatus cImaging::SaveAsXPM(const std::string& sFilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return SaveCurrent(nNativeImage, nStat, [&](int32_t id) { return engine::SaveAsXPMFile(id, sFilePath); });
 }
 
 VexiroStatus cImaging::SaveAsTGA(const std::string& sFilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return SaveCurrent(nNativeImage, nStat, [&](int32_t id) { return engine::SaveAsTGAFile(id, sFilePath); });
 }
 
 VexiroStatus cImaging::SaveAsPBM(const std::string& sFilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return SaveCurrent(nNativeImage, nStat, [&](int32_t id) { return engine::SaveAsPBMFile(id, sFilePath); });
 }
 
 VexiroStatus cImaging::SaveAsJ2K(const std::string& sFilePath, int32_t nRate) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return SaveCurrent(nNativeImage, nStat, [&](int32_t id) { return engine::SaveAsJ2KFile(id, sFilePath, nRate); });
 }
 
 VexiroStatus cImaging::SaveAsJP2(const std::string& sFilePath, int32_t nRate) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return SaveCurrent(nNativeImage, nStat, [&](int32_t id) { return engine::SaveAsJP2File(id, sFilePath, nRate); });
 }
 
 VexiroStatus cImaging::SaveAsEXR(const std::string& sFilePath, EnumArg<ExrCompression> nCompression) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return SaveCurrent(nNativeImage, nStat,
                      [&](int32_t id) { return engine::SaveAsEXRFile(id, sFilePath, nCompression); });
 }
 
 VexiroStatus cImaging::SaveAsTIFFjpg(const std::string& sFilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return SaveAsTIFFjpgEx(sFilePath, 75);
 }
 
 VexiroStatus cImaging::SaveAsTIFFjpgEx(const std::string& sFilePath, int32_t nQuality) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return SaveCurrent(nNativeImage, nStat,
                      [&](int32_t id) { return engine::SaveAsTIFFJPEGFile(id, sFilePath, nQuality); });
@@ -126,6 +144,7 @@ VexiroStatus cImaging::SaveAsTIFFjpgEx(const std::string& sFilePath, int32_t nQu
 
 VexiroStatus cImaging::SaveAsByteArray(BasicArray<uint8_t>& arBytes, int32_t& nBytesRead, const std::string& sImageFormat,
                                        int32_t nEncoderParameter) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return SaveCurrent(nNativeImage, nStat, [&](int32_t id) {
     std::vector<uint8_t> bytes;
     int32_t length = 0;
@@ -139,6 +158,7 @@ VexiroStatus cImaging::SaveAsByteArray(BasicArray<uint8_t>& arBytes, int32_t& nB
 }
 
 VexiroStatus cImaging::SaveAsStream(uint32_t& oStream, const std::string& sImageFormat, int32_t nEncoderParameter) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return SaveCurrent(nNativeImage, nStat, [&](int32_t id) {
     vx::ole::ComPtr<vx::ole::IStream> stream;
     VexiroStatus s = engine::SaveToStream(id, stream, sImageFormat, nEncoderParameter);
@@ -152,6 +172,7 @@ VexiroStatus cImaging::SaveAsStream(uint32_t& oStream, const std::string& sImage
 }
 
 std::string cImaging::SaveAsString(const std::string& sImageFormat, int32_t nEncoderParameter) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   std::string text;
   SaveCurrent(nNativeImage, nStat,
               [&](int32_t id) { return engine::SaveImageToString(id, text, sImageFormat, nEncoderParameter); });

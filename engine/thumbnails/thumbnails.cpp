@@ -27,6 +27,7 @@ double PixelAspect(float horizontal, float vertical) {
 }  // namespace
 
 int32_t cImaging::CreateThumbnail(int32_t nImageID, int32_t nWidth, int32_t nHeight) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (nImageID == 0 || nWidth < 1 || nHeight < 1) return TakeLoadedImage(InvalidParameter, 0);
   int32_t w = 0, h = 0;
   float horizontal = 0, vertical = 0;
@@ -44,6 +45,7 @@ int32_t cImaging::CreateThumbnail(int32_t nImageID, int32_t nWidth, int32_t nHei
 }
 
 int32_t cImaging::CreateThumbnailHQ(int32_t nImageID, int32_t nWidth, int32_t nHeight) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (nImageID == 0) return TakeLoadedImage(InvalidParameter, 0);
   int32_t id = 0;
   const VexiroStatus s = ResizeCore(nImageID, id, nWidth, nHeight, kHighQualityBicubic,
@@ -52,6 +54,7 @@ int32_t cImaging::CreateThumbnailHQ(int32_t nImageID, int32_t nWidth, int32_t nH
 }
 
 int32_t cImaging::CreateThumbnailHQEx(int32_t nImageID, int32_t nWidth, int32_t nHeight, EnumArg<Colors> nBackColor) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (nImageID == 0) return TakeLoadedImage(InvalidParameter, 0);
   int32_t w = 0, h = 0;
   float horizontal = 0, vertical = 0;

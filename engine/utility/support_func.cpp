@@ -30,6 +30,7 @@ VexiroStatus cImaging::SupportFunc(int32_t nSupportID, double& nParamDouble1, do
                                    double& nParamDouble3, int32_t& nParamLong1, int32_t& nParamLong2,
                                    int32_t& nParamLong3, std::string& sParamString1, std::string& /*sParamString2*/,
                                    std::string& /*sParamString3*/) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   switch (nSupportID) {
     case kSaveAsJBIG:
       nStat = nNativeImage == 0 ? GenericError : vx::engine::SaveAsJBIGFile(nNativeImage, sParamString1);

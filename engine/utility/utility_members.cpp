@@ -21,23 +21,32 @@ using namespace vx::engine;
 namespace filters = vx::processing;
 
 void cImaging::SetROI(int32_t nLeft, int32_t nTop, int32_t nWidth, int32_t nHeight) {
+  if (!OnItsThread()) return;
   if (nLeft == 0 && nTop == 0 && nWidth == 0 && nHeight == 0) return;
   ROIArea = FilterArea{nLeft, nTop, nWidth, nHeight};
   nROIMode = 2;
 }
 
 void cImaging::ResetROI() {
+  if (!OnItsThread()) return;
   nROIMode = 1;
   ROIArea = FilterArea{};
 }
 
 void cImaging::FiltersToZone(int32_t nLeft, int32_t nTop, int32_t nWidth, int32_t nHeight) {
+  if (!OnItsThread()) return;
   SetROI(nLeft, nTop, nWidth, nHeight);
 }
 
-void cImaging::FiltersToImage() { ResetROI(); }
+void cImaging::FiltersToImage() {
+  if (!OnItsThread()) return;
+  ResetROI();
+}
 
-void cImaging::RemoveAllImage() { ReleaseAllImages(); }
+void cImaging::RemoveAllImage() {
+  if (!OnItsThread()) return;
+  ReleaseAllImages();
+}
 
 // Runs one measure of the filter engine over `area`; false, with GenericError kept, without a
 // current image.
@@ -52,6 +61,7 @@ bool cImaging::RunMeasure(int32_t filterId, double param, FilterArea area, doubl
 }
 
 double cImaging::CountColor(int32_t nARGBColor) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   InitROI();
   double count = 0;
   RunMeasure(filters::FilterIDCountColor, nARGBColor, ROIArea, count);
@@ -59,6 +69,7 @@ double cImaging::CountColor(int32_t nARGBColor) {
 }
 
 int32_t cImaging::GetAverageColor() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   InitROI();
   double colour = 0;
   RunMeasure(filters::FilterIDGetAverageColor, 0, ROIArea, colour);
@@ -68,18 +79,21 @@ int32_t cImaging::GetAverageColor() {
 }
 
 bool cImaging::IsGrayscale() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   InitROI();
   double answer = 0;
   return RunMeasure(filters::FilterIDIsGrayscale, 0, ROIArea, answer) && answer == 1.0;
 }
 
 bool cImaging::IsBitonal() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   InitROI();
   double answer = 0;
   return RunMeasure(filters::FilterIDIsBitonal, 0, ROIArea, answer) && answer == 1.0;
 }
 
 bool cImaging::IsBlank(float nConfidence) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (nNativeImage == 0) {
     nStat = GenericError;
     return false;
@@ -97,20 +111,29 @@ bool cImaging::IsBlank(float nConfidence) {
   return RunMeasure(filters::FilterIDIsBlank, nConfidence, area, answer) && answer == 1.0;
 }
 
-double cImaging::GetVersion() { return 5.9901307; }
+double cImaging::GetVersion() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return 5.9901307;
+}
 
-std::string cImaging::GetGdiplusVersion() { return ThreadGdiplusState().GdiplusVersion; }
+std::string cImaging::GetGdiplusVersion() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return ThreadGdiplusState().GdiplusVersion;
+}
 
 // Each character of the text counts as its ANSI code, so the encoded bytes are Windows-1252 ones.
 std::string cImaging::Encode64String(const std::string& sStringToEncode) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return Base64Encode(vx::Utf8ToAnsi(sStringToEncode));
 }
 
 std::string cImaging::Decode64String(const std::string& sStringToDecode) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return vx::AnsiToUtf8(Base64Decode(sStringToDecode));
 }
 
 double cImaging::GetDistance(int32_t nLeft1, int32_t nTop1, int32_t nLeft2, int32_t nTop2) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const double horizontal = GetHorizontalResolution();
   const double vertical = GetVerticalResolution();
   // Without a resolution there is no physical size to speak of.
@@ -121,6 +144,7 @@ double cImaging::GetDistance(int32_t nLeft1, int32_t nTop1, int32_t nLeft2, int3
 }
 
 VexiroStatus cImaging::ClearImage(EnumArg<Colors> nColorARGB) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (nNativeImage == 0) return nStat = GenericError;
   vx::gdiplus::GpGraphics* graphics = nullptr;
   VexiroStatus s = GetImageGraphics(nNativeImage, graphics);
@@ -133,21 +157,29 @@ VexiroStatus cImaging::ClearImage(EnumArg<Colors> nColorARGB) {
   return nStat = s;
 }
 
-void cImaging::DisableVximgplugCodecs(bool bDisable) { bDisableVximgplugCodecs = bDisable; }
+void cImaging::DisableVximgplugCodecs(bool bDisable) {
+  if (!OnItsThread()) return;
+  bDisableVximgplugCodecs = bDisable;
+}
 
 VexiroStatus cImaging::ForceImageValidation(int32_t nImageID) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   ForceValidation(nImageID);
   return OK;
 }
 
 VexiroStatus cImaging::TransformJPEG(const std::string& sInputFile, std::string& sOutputFile,
                                      EnumArg<JPEGTransformations> nTransformation) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesValueOutside(nTransformation)) return InvalidParameter;
   if (RefusesCutPath(sInputFile) || RefusesCutPath(sOutputFile)) return InvalidParameter;
   return nStat = ToStatus(vx::gdiplus::codecs::TransformJpegFileLossless(NormalizePath(sInputFile),
                                                                           NormalizePath(sOutputFile), nTransformation));
 }
 
-int32_t cImaging::GetDesktopHwnd() { return static_cast<int32_t>(vx::GetDesktopWindow()); }
+int32_t cImaging::GetDesktopHwnd() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return static_cast<int32_t>(vx::GetDesktopWindow());
+}
 
 }  // namespace vexiro

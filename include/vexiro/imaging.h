@@ -97,8 +97,8 @@ class cImaging {
   // the barcode scans 600 and 700, scanning members that look for vxtwain.so first False); elsewhere (OCR members without
   // vxocrplug.tesseract.so, scanning members calling their plug-in at once) GenericError, the empty result and nothing
   // left on disk; OutOfMemory for memory. A script host meets those failures as run-time errors naming the file.
-  // An engine belongs to the thread that made it: asked on any other thread, GetStat answers ObjectBusy, and so does
-  // every member called there by name (dispatch, the Imaging control, scripts), which then does nothing.
+  // An engine belongs to the thread that made it: called on any other thread, every member does nothing and answers
+  // ObjectBusy where it answers a status (its empty result elsewhere), and GetStat there answers ObjectBusy.
   VexiroStatus GetStat() const;
 
   // ---- Safety for scripting and initialisation (IObjectSafety) ----
@@ -1360,9 +1360,18 @@ class cImaging {
   int32_t TakeDerivedImage(VexiroStatus status, const int32_t& id);
   float SizeInMillimetres(bool horizontal);
 
-  // Whether the caller runs on the thread that made the engine.
+  // Whether the caller runs on the thread that made the engine. Every member asks first and, called
+  // on another thread, does nothing and answers ForeignThreadAnswer: ObjectBusy where it answers a
+  // status, its empty result elsewhere (GetStat there answers ObjectBusy too).
   bool OnItsThread() const;
   uint64_t homeThread_ = 0;
+  struct ForeignThreadAnswer {
+    operator VexiroStatus() const { return ObjectBusy; }
+    template <class Result>
+    operator Result() const {
+      return Result();
+    }
+  };
 
   // ---- Fields of the engine, in their declaration order ----
   std::string sTwainTempFile;

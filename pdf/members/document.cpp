@@ -23,6 +23,7 @@ cPDF* cImaging::OpenPdfDocument() const { return nPdfHandle != 0 ? oPDF.get() : 
 
 bool cImaging::PdfNewPdf(const std::string& sFilePath, const std::string& sTitle, const std::string& sCreator,
                          const std::string& sAuthor, const std::string& sProducer) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return false;
   // The producer is always the writer's own.
   return PdfNewPdfEx(sFilePath, sTitle, sAuthor, "", "", sCreator);
@@ -33,6 +34,7 @@ bool cImaging::PdfNewPdfEx(const std::string& sFilePath, const std::string& sTit
                            EnumArg<PdfEncryption> nPdfEncryption, EnumArg<PdfRight> nPDFRight,
                            const std::string& sUserpassWord,
                            const std::string& sOwnerPassword) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return false;
   // A document still open is finished first rather than dropped: its pages are the host's work.
   PdfSavePdf();
@@ -55,6 +57,7 @@ bool cImaging::PdfNewPdfEx(const std::string& sFilePath, const std::string& sTit
 }
 
 bool cImaging::PdfSetMetadata(const std::string& sXMP) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   cPDF* pdf = OpenPdfDocument();
   if (!pdf || pdf->PdfHeaderDone()) return false;
   pdf->XMP(sXMP);
@@ -69,6 +72,7 @@ void cImaging::ResetPdfPageCaches() {
 }
 
 int32_t cImaging::PdfNewPage() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   cPDF* pdf = OpenPdfDocument();
   if (!pdf) return 0;
   const int32_t page = pdf->BeginPage();
@@ -80,11 +84,13 @@ int32_t cImaging::PdfNewPage() {
 void cImaging::PdfEndPage() {}
 
 int32_t cImaging::PdfGetCurrentPage() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const cPDF* pdf = OpenPdfDocument();
   return pdf ? pdf->Pages() : 0;
 }
 
 void cImaging::PdfSavePdf() {
+  if (!OnItsThread()) return;
   if (!oPDF) return;
   const bool wasOpen = OpenPdfDocument() != nullptr;
   // A file that did not reach the disk whole is not reported as saved, nor one whose path a

@@ -58,20 +58,24 @@ void cImaging::PdfShapeSteps(int32_t color, float border, int32_t paint) {
 }
 
 void cImaging::PdfSetLineDash(float nDashOn, float nDashOff) {
+  if (!OnItsThread()) return;
   if (RefusedAsNotFinite(nStat, {nDashOn, nDashOff})) return;
   if (cPDF* pdf = PdfPageForDrawing()) pdf->SetDash(nDashOn, nDashOff);
 }
 
 void cImaging::PdfSetLineJoin(int32_t nJoinType) {
+  if (!OnItsThread()) return;
   if (cPDF* pdf = PdfPageForDrawing()) pdf->SetLineJoin(SettingCode(nJoinType));
 }
 
 void cImaging::PdfSetLineCap(int32_t nCapType) {
+  if (!OnItsThread()) return;
   if (cPDF* pdf = PdfPageForDrawing()) pdf->SetLineCap(SettingCode(nCapType));
 }
 
 void cImaging::PdfDrawLine(float nDstX1, float nDstY1, float nDstX2, float nDstY2, float nBorderWidth,
                            int32_t nRGBColor) {
+  if (!OnItsThread()) return;
   if (RefusedAsNotFinite(nStat, {nDstX1, nDstY1, nDstX2, nDstY2, nBorderWidth})) return;
   cPDF* pdf = PdfPageForDrawing();
   if (!pdf) return;
@@ -94,11 +98,13 @@ void cImaging::PdfDrawRectangleWith(float x, float y, float width, float height,
 
 void cImaging::PdfDrawRectangle(float nDstX, float nDstY, float nWidth, float nHeight, float nBorderWidth,
                                 int32_t nRGBColor, float nRay) {
+  if (!OnItsThread()) return;
   PdfDrawRectangleWith(nDstX, nDstY, nWidth, nHeight, nBorderWidth, nRGBColor, nRay, kStroke);
 }
 
 void cImaging::PdfDrawFillRectangle(float nDstX, float nDstY, float nWidth, float nHeight, float nBorderWidth,
                                     int32_t nRGBColor, float nRay) {
+  if (!OnItsThread()) return;
   PdfDrawRectangleWith(nDstX, nDstY, nWidth, nHeight, nBorderWidth, nRGBColor, nRay, kFill);
 }
 
@@ -111,15 +117,18 @@ void cImaging::PdfDrawCircleWith(float x, float y, float ray, float border, int3
 }
 
 void cImaging::PdfDrawCircle(float nDstX, float nDstY, float nRay, float nBorderWidth, int32_t nRGBColor) {
+  if (!OnItsThread()) return;
   PdfDrawCircleWith(nDstX, nDstY, nRay, nBorderWidth, nRGBColor, kStroke);
 }
 
 void cImaging::PdfDrawFillCircle(float nDstX, float nDstY, float nRay, float nBorderWidth, int32_t nRGBColor) {
+  if (!OnItsThread()) return;
   PdfDrawCircleWith(nDstX, nDstY, nRay, nBorderWidth, nRGBColor, kFill);
 }
 
 void cImaging::PdfDrawCurve(float nDstX1, float nDstY1, float nDstX2, float nDstY2, float nDstX3, float nDstY3,
                             float nBorderWidth, int32_t nRGBColor) {
+  if (!OnItsThread()) return;
   if (RefusedAsNotFinite(nStat, {nDstX1, nDstY1, nDstX2, nDstY2, nDstX3, nDstY3, nBorderWidth})) return;
   cPDF* pdf = PdfPageForDrawing();
   if (!pdf) return;
@@ -132,6 +141,7 @@ void cImaging::PdfDrawCurve(float nDstX1, float nDstY1, float nDstX2, float nDst
 
 void cImaging::PdfDrawArc(float nDstX, float nDstY, float nRay, float nBorderWidth, int32_t nStartAngle,
                           int32_t nEndAngle, float nRatio, bool bPie, int32_t nRGBColor) {
+  if (!OnItsThread()) return;
   if (RefusedAsNotFinite(nStat, {nDstX, nDstY, nRay, nBorderWidth, nRatio})) return;
   cPDF* pdf = PdfPageForDrawing();
   if (!pdf) return;

@@ -55,32 +55,44 @@ std::vector<cPDF*> cImaging::OpenPdfWriters() const {
 }
 
 void cImaging::PdfSetCompressionLevel(int32_t nLevel) {
+  if (!OnItsThread()) return;
   KeepWriterSetting(nLevel, 9, nPdfCompressionLevel, OpenPdfWriters(), &cPDF::CompressLevel);
 }
 
-int32_t cImaging::PdfGetCompressionLevel() { return nPdfCompressionLevel; }
+int32_t cImaging::PdfGetCompressionLevel() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return nPdfCompressionLevel;
+}
 
 void cImaging::PdfSetJpegQuality(int32_t nQuality) {
+  if (!OnItsThread()) return;
   KeepWriterSetting(nQuality, 100, nPdfJpegQuality, OpenPdfWriters(), &cPDF::JpegQuality);
 }
 
-int32_t cImaging::PdfGetJpegQuality() { return nPdfJpegQuality; }
+int32_t cImaging::PdfGetJpegQuality() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return nPdfJpegQuality;
+}
 
 void cImaging::PdfSetMeasurementUnits(int32_t nUnitValue) {
+  if (!OnItsThread()) return;
   if (nUnitValue >= kPoints && nUnitValue <= kInches) nPdfMeasurementUnit = nUnitValue;
 }
 
 void cImaging::PdfSetPageOrientation(int32_t nOrientation) {
+  if (!OnItsThread()) return;
   cPDF* pdf = OpenPdfDocument();
   if (pdf && (nOrientation == 0 || nOrientation == 1)) pdf->Orientation(nOrientation);
 }
 
 int32_t cImaging::PdfGetPageOrientation() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const cPDF* pdf = OpenPdfDocument();
   return pdf ? pdf->Orientation() : -1;
 }
 
 void cImaging::PdfSetPageDimensions(float nWidth, float nHeight) {
+  if (!OnItsThread()) return;
   cPDF* pdf = OpenPdfDocument();
   if (!pdf) return;
   // A page has an area; beyond PDF's largest page the writer clamps.
@@ -95,6 +107,7 @@ void cImaging::PdfSetPageDimensions(float nWidth, float nHeight) {
 }
 
 void cImaging::PdfSetPageMargin(float nMargin) {
+  if (!OnItsThread()) return;
   cPDF* pdf = OpenPdfDocument();
   if (!pdf) return;
   // A margin over half the page is cut by the writer so that the crop box keeps an area.
@@ -107,6 +120,7 @@ void cImaging::PdfSetPageMargin(float nMargin) {
 }
 
 float cImaging::PdfGetPageMargin() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const cPDF* pdf = OpenPdfDocument();
   return pdf ? PdfPointsToUnit(pdf->Margin()) : 0.0f;
 }

@@ -87,12 +87,14 @@ VexiroStatus cImaging::SaveTiffPagesToPdf(int32_t nImageID, const vx::pdf::PdfSa
 
 bool cImaging::SaveAsPDF(const std::string& sFilePath, const std::string& sTitle, const std::string& sCreator,
                          const std::string& sAuthor, const std::string& /*sProducer*/) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return false;
   return SaveAsPDFEx(sFilePath, sTitle, sAuthor, "", "", sCreator);
 }
 
 bool cImaging::SaveAsPDFA(const std::string& sFilePath, const std::string& sTitle, const std::string& sCreator,
                           const std::string& sAuthor, const std::string& /*sProducer*/) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return false;
   return SaveAsPDFAEx(sFilePath, sTitle, sAuthor, "", "", sCreator);
 }
@@ -102,6 +104,7 @@ bool cImaging::SaveAsPDFEx(const std::string& sFilePath, const std::string& sTit
                            EnumArg<PdfEncryption> nPdfEncryption, EnumArg<PdfRight> nPDFRight,
                            const std::string& sUserpassWord,
                            const std::string& sOwnerPassword) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return false;
   if (vx::engine::GetImageIndex(nNativeImage) < 0) return false;
   if (TiffGetPageCount(nNativeImage) > 1)
@@ -117,6 +120,7 @@ bool cImaging::SaveAsPDFEx(const std::string& sFilePath, const std::string& sTit
 
 bool cImaging::SaveAsPDFAEx(const std::string& sFilePath, const std::string& sTitle, const std::string& sAuthor,
                             const std::string& sSubject, const std::string& sKeywords, const std::string& sCreator) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return false;
   if (vx::engine::GetImageIndex(nNativeImage) < 0) return false;
   if (TiffGetPageCount(nNativeImage) > 1)
@@ -130,6 +134,7 @@ bool cImaging::SaveAsPDFAEx(const std::string& sFilePath, const std::string& sTi
 VexiroStatus cImaging::PdfCreateFromMultipageTIFF(int32_t nImageID, const std::string& sPdfFileDest,
                                                   const std::string& sTitle, const std::string& sCreator,
                                                   const std::string& sAuthor, const std::string& /*sProducer*/) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sPdfFileDest)) return InvalidParameter;
   return PdfCreateFromMultipageTIFFEx(nImageID, sPdfFileDest, sTitle, sAuthor, "", "", sCreator);
 }
@@ -137,6 +142,7 @@ VexiroStatus cImaging::PdfCreateFromMultipageTIFF(int32_t nImageID, const std::s
 VexiroStatus cImaging::PdfACreateFromMultipageTIFF(int32_t nImageID, const std::string& sPdfFileDest,
                                                    const std::string& sTitle, const std::string& sCreator,
                                                    const std::string& sAuthor, const std::string& /*sProducer*/) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sPdfFileDest)) return InvalidParameter;
   return PdfACreateFromMultipageTIFFEx(nImageID, sPdfFileDest, sTitle, sAuthor, "", "", sCreator);
 }
@@ -147,6 +153,7 @@ VexiroStatus cImaging::PdfCreateFromMultipageTIFFEx(int32_t nImageID, const std:
                                                     const std::string& sCreator, EnumArg<PdfEncryption> nPdfEncryption,
                                                     EnumArg<PdfRight> nPDFRight, const std::string& sUserpassWord,
                                                     const std::string& sOwnerPassword) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sPdfFileDest)) return InvalidParameter;
   std::string text;
   return SaveTiffPagesToPdf(nImageID,
@@ -161,6 +168,7 @@ VexiroStatus cImaging::PdfACreateFromMultipageTIFFEx(int32_t nImageID, const std
                                                      const std::string& sTitle, const std::string& sAuthor,
                                                      const std::string& sSubject, const std::string& sKeywords,
                                                      const std::string& sCreator) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sPdfFileDest)) return InvalidParameter;
   std::string text;
   return SaveTiffPagesToPdf(nImageID, Request(sPdfFileDest, ExInfo(sTitle, sAuthor, sSubject, sKeywords, sCreator), true),

@@ -117,6 +117,7 @@ int32_t WidthOf(int32_t current, const Encoded& e, int32_t height) {
 
 VexiroStatus cImaging::BarCodeDraw128(const std::string& sCode, int32_t nDstLeft, int32_t nDstTop, int32_t nHeight,
                                       EnumArg<Colors> nColorARGB) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = DrawEncoded(nNativeImage, Encode128(sCode), [&](const std::string& p) {
            return DrawBarcodePattern(p, nColorARGB, ModuleWidth(nHeight), 0, nHeight, nDstLeft, nDstTop);
          });
@@ -124,6 +125,7 @@ VexiroStatus cImaging::BarCodeDraw128(const std::string& sCode, int32_t nDstLeft
 
 VexiroStatus cImaging::BarCodeDraw39(const std::string& sCode, int32_t nDstLeft, int32_t nDstTop, int32_t nHeight,
                                      bool bAddCheckSum, EnumArg<Colors> nColorARGB) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = DrawEncoded(nNativeImage, Encode39(sCode, bAddCheckSum), [&](const std::string& p) {
            return DrawBarcodePattern(p, nColorARGB, ModuleWidth(nHeight), 0, nHeight, nDstLeft, nDstTop);
          });
@@ -131,6 +133,7 @@ VexiroStatus cImaging::BarCodeDraw39(const std::string& sCode, int32_t nDstLeft,
 
 VexiroStatus cImaging::BarCodeDraw25i(const std::string& sCode, int32_t nDstLeft, int32_t nDstTop, int32_t nHeight,
                                       bool bAddCheckSum, EnumArg<Colors> nColorARGB) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = DrawEncoded(nNativeImage, Encode25i(sCode, bAddCheckSum), [&](const std::string& p) {
            return DrawBarcodePattern(p, nColorARGB, ModuleWidth(nHeight), 0, nHeight, nDstLeft, nDstTop);
          });
@@ -140,6 +143,7 @@ VexiroStatus cImaging::BarCodeDraw25i(const std::string& sCode, int32_t nDstLeft
 // under them: the first left of the bars, then each half under its six codes.
 VexiroStatus cImaging::BarCodeDrawEAN13(const std::string& sCode, int32_t nDstLeft, int32_t nDstTop, int32_t nHeight,
                                         int32_t nFontSize, EnumArg<Colors> nColorARGB) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const std::string digits = Ean13Digits(sCode);
   return nStat = DrawEncoded(nNativeImage, EncodeEAN13(sCode), [&](const std::string& p) {
            const int32_t mw = ModuleWidth(nHeight);
@@ -160,22 +164,27 @@ VexiroStatus cImaging::BarCodeDrawEAN13(const std::string& sCode, int32_t nDstLe
 }
 
 int32_t cImaging::BarCodeGetWidth128(const std::string& sCode, int32_t nHeight) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return WidthOf(nNativeImage, Encode128(sCode), nHeight);
 }
 
 int32_t cImaging::BarCodeGetWidth39(const std::string& sCode, int32_t nHeight, bool bAddCheckSum) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return WidthOf(nNativeImage, Encode39(sCode, bAddCheckSum), nHeight);
 }
 
 int32_t cImaging::BarCodeGetWidth25i(const std::string& sCode, int32_t nHeight, bool bAddCheckSum) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return WidthOf(nNativeImage, Encode25i(sCode, bAddCheckSum), nHeight);
 }
 
 int32_t cImaging::BarCodeGetWidthEAN13(const std::string& sCode, int32_t nHeight) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return WidthOf(nNativeImage, EncodeEAN13(sCode), nHeight);
 }
 
 std::string cImaging::BarCodeGetChecksumEAN13(const std::string& sCode) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const std::string text = Trimmed(sCode);
   if (text.size() == 12) return cBarCode().CalculNumControlCodeBarre(text).substr(12);
   if (text.size() == 13) return text.substr(12);
@@ -183,12 +192,19 @@ std::string cImaging::BarCodeGetChecksumEAN13(const std::string& sCode) {
 }
 
 bool cImaging::BarCodeIsValidEAN13(const std::string& sCode) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const std::string text = Trimmed(sCode);
   return text.size() == 13 && AllDigits(text) && cBarCode().CheckSumValideEAN13(text);
 }
 
-std::string cImaging::BarCodeGetChecksum25i(const std::string& sCode) { return cBarCode().calculCheckSum2of5(sCode); }
+std::string cImaging::BarCodeGetChecksum25i(const std::string& sCode) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return cBarCode().calculCheckSum2of5(sCode);
+}
 
-std::string cImaging::BarCodeGetChecksum39(const std::string& sCode) { return cBarCode().C39_Mod43(sCode); }
+std::string cImaging::BarCodeGetChecksum39(const std::string& sCode) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return cBarCode().C39_Mod43(sCode);
+}
 
 }  // namespace vexiro

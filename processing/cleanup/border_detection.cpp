@@ -192,26 +192,34 @@ VexiroStatus cImaging::CropBordersAtCorner(int32_t confidence, int32_t pixelRefe
 }
 
 VexiroStatus cImaging::CropWhiteBorders(int32_t nConfidence, int32_t nSkipLinesCount) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return CropBordersOfColour(nConfidence, kWhite, nSkipLinesCount, BorderAction::Crop);
 }
 
 VexiroStatus cImaging::CropBlackBorders(int32_t nConfidence, int32_t nSkipLinesCount) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return CropBordersOfColour(nConfidence, kBlack, nSkipLinesCount, BorderAction::Crop);
 }
 
 VexiroStatus cImaging::CropBlackBordersEx(int32_t nConfidence, int32_t nSkipLinesCount) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return CropBordersOfColour(nConfidence, kBlack, nSkipLinesCount, BorderAction::Paint);
 }
 
-VexiroStatus cImaging::CropBorders() { return CropBordersEX(90, 1); }
+VexiroStatus cImaging::CropBorders() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return CropBordersEX(90, 1);
+}
 
 VexiroStatus cImaging::CropBordersEX(int32_t nConfidence, int32_t nPixelReference) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   BorderRect rect;
   return CropBordersAtCorner(nConfidence, nPixelReference, BorderAction::Crop, rect);
 }
 
 VexiroStatus cImaging::CropBordersEX2(int32_t nConfidence, int32_t nPixelReference, int32_t& nLeft, int32_t& nTop,
                                       int32_t& nWidth, int32_t& nHeight) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   BorderRect rect{nLeft, nTop, nWidth, nHeight};
   const VexiroStatus s = CropBordersAtCorner(nConfidence, nPixelReference, BorderAction::Report, rect);
   nLeft = rect.Left, nTop = rect.Top, nWidth = rect.Width, nHeight = rect.Height;

@@ -25,6 +25,7 @@ int32_t SizeLess(int32_t size, int32_t lines) {
 }  // namespace
 
 VexiroStatus cImaging::Crop(int32_t nSrcLeft, int32_t nSrcTop, int32_t nWidth, int32_t nHeight) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (nNativeImage == 0) return nStat = GenericError;
   SaveImageProperties(nNativeImage);
   vx::gdiplus::PixelFormat format = 0;
@@ -42,21 +43,25 @@ VexiroStatus cImaging::Crop(int32_t nSrcLeft, int32_t nSrcTop, int32_t nWidth, i
 }
 
 VexiroStatus cImaging::CropTop(int32_t nLines) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const int32_t width = GetWidth(), height = GetHeight();
   return Crop(0, nLines, width, SizeLess(height, nLines));
 }
 
 VexiroStatus cImaging::CropBottom(int32_t nLines) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const int32_t width = GetWidth(), height = GetHeight();
   return Crop(0, 0, width, SizeLess(height, nLines));
 }
 
 VexiroStatus cImaging::CropLeft(int32_t nLines) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const int32_t width = GetWidth(), height = GetHeight();
   return Crop(nLines, 0, SizeLess(width, nLines), height);
 }
 
 VexiroStatus cImaging::CropRight(int32_t nLines) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const int32_t width = GetWidth(), height = GetHeight();
   return Crop(0, 0, SizeLess(width, nLines), height);
 }

@@ -16,6 +16,7 @@ constexpr int32_t kWhite = -1;
 }  // namespace
 
 double cImaging::GetSkewAngle() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (nNativeImage == 0) {
     nStat = GenericError;
     return 0;
@@ -27,6 +28,7 @@ double cImaging::GetSkewAngle() {
 }
 
 VexiroStatus cImaging::AutoDeskew() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (nNativeImage == 0) return nStat = GenericError;
   const double angle = GetSkewAngle();
   if (nStat != OK || !(std::fabs(angle) > kLeastCorrected)) return nStat;

@@ -76,11 +76,13 @@ VexiroStatus DrawThrough(int32_t source, int32_t target, const gp::GpImageAttrib
 }  // namespace
 
 bool cImaging::ICCImageHasProfile() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   std::vector<uint8_t> profile;
   return ReadEmbeddedProfile(nNativeImage, profile);
 }
 
 VexiroStatus cImaging::ICCExportToFile(const std::string& sFilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   std::vector<uint8_t> profile;
   if (!ReadEmbeddedProfile(nNativeImage, profile)) return nStat = ProfileNotFound;
@@ -90,12 +92,14 @@ VexiroStatus cImaging::ICCExportToFile(const std::string& sFilePath) {
 }
 
 VexiroStatus cImaging::ICCRemove() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   std::vector<uint8_t> profile;
   if (!ReadEmbeddedProfile(nNativeImage, profile)) return nStat = ProfileNotFound;
   return nStat = ToStatus(gp::GdipRemovePropertyItem(GpImageFromID(nNativeImage), kProfileTag));
 }
 
 VexiroStatus cImaging::ICCAddFromFile(const std::string& sFilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   const std::string path = GetExistingFilePath(NormalizePath(sFilePath));
   if (path.empty()) return nStat = FileNotFound;
@@ -115,6 +119,7 @@ VexiroStatus cImaging::ICCAddFromFile(const std::string& sFilePath) {
 }
 
 VexiroStatus cImaging::ICCSetRGBProfile(const std::string& sProfilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sProfilePath)) return InvalidParameter;
   const std::string path = sProfilePath.size() < 2 ? "" : GetExistingFilePath(NormalizePath(sProfilePath));
   if (path.empty()) return nStat;
@@ -159,6 +164,7 @@ VexiroStatus RewriteProfileOfTiffFile(const std::string& path, std::span<const u
 }  // namespace
 
 VexiroStatus cImaging::ICCRemoveProfileToFile(const std::string& sFilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   const std::string path = GetExistingFilePath(NormalizePath(sFilePath));
   if (path.empty()) return nStat = FileNotFound;
@@ -166,6 +172,7 @@ VexiroStatus cImaging::ICCRemoveProfileToFile(const std::string& sFilePath) {
 }
 
 VexiroStatus cImaging::ICCAddProfileToFile(const std::string& sImagePath, const std::string& sProfilePath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sImagePath) || RefusesCutPath(sProfilePath)) return InvalidParameter;
   const std::string path = GetExistingFilePath(NormalizePath(sImagePath));
   if (path.empty()) return nStat = FileNotFound;
@@ -218,10 +225,22 @@ int32_t cImaging::ExtractColorChannel(int32_t channel) {
   return s == OK ? separation.Keep() : 0;
 }
 
-int32_t cImaging::GetColorChannelFlagsC() { return ExtractColorChannel(gp::ColorChannelFlagsC); }
-int32_t cImaging::GetColorChannelFlagsM() { return ExtractColorChannel(gp::ColorChannelFlagsM); }
-int32_t cImaging::GetColorChannelFlagsY() { return ExtractColorChannel(gp::ColorChannelFlagsY); }
-int32_t cImaging::GetColorChannelFlagsK() { return ExtractColorChannel(gp::ColorChannelFlagsK); }
+int32_t cImaging::GetColorChannelFlagsC() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return ExtractColorChannel(gp::ColorChannelFlagsC);
+}
+int32_t cImaging::GetColorChannelFlagsM() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return ExtractColorChannel(gp::ColorChannelFlagsM);
+}
+int32_t cImaging::GetColorChannelFlagsY() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return ExtractColorChannel(gp::ColorChannelFlagsY);
+}
+int32_t cImaging::GetColorChannelFlagsK() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return ExtractColorChannel(gp::ColorChannelFlagsK);
+}
 
 VexiroStatus cImaging::RedrawThroughAttributes(gp::GpImageAttributes* attributes, bool fastModes) {
   SaveImageProperties();
@@ -237,6 +256,7 @@ VexiroStatus cImaging::RedrawThroughAttributes(gp::GpImageAttributes* attributes
 }
 
 VexiroStatus cImaging::SetColorRemap(BasicArray<int32_t>& arRemapTable) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (nNativeImage == 0) return nStat = GenericError;
   std::vector<gp::ColorMap> table;
   const auto colour = [](int32_t v) { return static_cast<gp::ARGB>(v); };
@@ -260,6 +280,7 @@ VexiroStatus cImaging::SetColorRemap(BasicArray<int32_t>& arRemapTable) {
 }
 
 VexiroStatus cImaging::SetColorKey(EnumArg<Colors> nColorLow, EnumArg<Colors> nColorHigh) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (nNativeImage == 0) return nStat = GenericError;
   gp::GpImageAttributes* raw = nullptr;
   if (VexiroStatus s = CreateImageAttributes(raw); s != OK) return nStat = s;

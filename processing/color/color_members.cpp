@@ -29,6 +29,7 @@ Model FromRgb(uint8_t r, uint8_t g, uint8_t b) {
 
 void cImaging::ColorRGBtoCMY(uint8_t nRedValue, uint8_t nGreenValue, uint8_t nBlueValue, uint8_t& nCyanReturn,
                              uint8_t& nMagentaReturn, uint8_t& nYellowReturn) {
+  if (!OnItsThread()) return;
   const cCMY c = FromRgb<cCMY>(nRedValue, nGreenValue, nBlueValue);
   nCyanReturn = c.GetC();
   nMagentaReturn = c.GetM();
@@ -37,6 +38,7 @@ void cImaging::ColorRGBtoCMY(uint8_t nRedValue, uint8_t nGreenValue, uint8_t nBl
 
 void cImaging::ColorCMYtoRGB(uint8_t nCyan, uint8_t nMagenta, uint8_t nYellow, uint8_t& nRedReturn,
                              uint8_t& nGreenReturn, uint8_t& nBlueReturn) {
+  if (!OnItsThread()) return;
   cCMY c;
   c.FromCMY(nCyan, nMagenta, nYellow);
   nRedReturn = c.GetR();
@@ -46,6 +48,7 @@ void cImaging::ColorCMYtoRGB(uint8_t nCyan, uint8_t nMagenta, uint8_t nYellow, u
 
 void cImaging::ColorRGBtoCMYK(uint8_t nRedValue, uint8_t nGreenValue, uint8_t nBlueValue, uint8_t& nCyanReturn,
                               uint8_t& nMagentaReturn, uint8_t& nYellowReturn, uint8_t& nBlackReturn) {
+  if (!OnItsThread()) return;
   const cCMYK c = FromRgb<cCMYK>(nRedValue, nGreenValue, nBlueValue);
   nCyanReturn = c.GetC();
   nMagentaReturn = c.GetM();
@@ -55,6 +58,7 @@ void cImaging::ColorRGBtoCMYK(uint8_t nRedValue, uint8_t nGreenValue, uint8_t nB
 
 void cImaging::ColorCMYKtoRGB(uint8_t nCyan, uint8_t nMagenta, uint8_t nYellow, uint8_t nBlack, uint8_t& nRedReturn,
                               uint8_t& nGreenReturn, uint8_t& nBlueReturn) {
+  if (!OnItsThread()) return;
   cCMYK c;
   c.FromCMYK(nCyan, nMagenta, nYellow, nBlack);
   nRedReturn = c.GetR();
@@ -64,22 +68,26 @@ void cImaging::ColorCMYKtoRGB(uint8_t nCyan, uint8_t nMagenta, uint8_t nYellow, 
 
 void cImaging::ColorRGBtoHSL(uint8_t nRedValue, uint8_t nGreenValue, uint8_t nBlueValue, float& nHueReturn,
                              float& nSaturationReturn, float& nLightnessReturn) {
+  if (!OnItsThread()) return;
   vx::processing::RGBToHSL(nRedValue, nGreenValue, nBlueValue, nHueReturn, nSaturationReturn, nLightnessReturn);
 }
 
 void cImaging::ColorRGBtoHSLl(int32_t nRedValue, int32_t nGreenValue, int32_t nBlueValue, float& nHueReturn,
                               float& nSaturationReturn, float& nLightnessReturn) {
+  if (!OnItsThread()) return;
   ColorRGBtoHSL(LimitToByte(nRedValue), LimitToByte(nGreenValue), LimitToByte(nBlueValue), nHueReturn,
                 nSaturationReturn, nLightnessReturn);
 }
 
 void cImaging::ColorHSLtoRGB(float nHueValue, float nSaturationValue, float nLightnessValue, uint8_t& nRedReturn,
                              uint8_t& nGreenReturn, uint8_t& nBlueReturn) {
+  if (!OnItsThread()) return;
   vx::processing::HSLToRGB(nHueValue, nSaturationValue, nLightnessValue, nRedReturn, nGreenReturn, nBlueReturn);
 }
 
 void cImaging::ColorHSLtoRGBl(float nHueValue, float nSaturationValue, float nLightnessValue, int32_t& nRedReturn,
                               int32_t& nGreenReturn, int32_t& nBlueReturn) {
+  if (!OnItsThread()) return;
   uint8_t r = 0, g = 0, b = 0;
   ColorHSLtoRGB(nHueValue, nSaturationValue, nLightnessValue, r, g, b);
   nRedReturn = r;
@@ -88,6 +96,7 @@ void cImaging::ColorHSLtoRGBl(float nHueValue, float nSaturationValue, float nLi
 }
 
 void cImaging::ColorGetRGBFromRGBValue(int32_t nRGBValue, uint8_t& nRed, uint8_t& nGreen, uint8_t& nBlue) {
+  if (!OnItsThread()) return;
   cColor c;
   c.FromRGBColor(nRGBValue);
   nRed = c.GetRed();
@@ -96,6 +105,7 @@ void cImaging::ColorGetRGBFromRGBValue(int32_t nRGBValue, uint8_t& nRed, uint8_t
 }
 
 void cImaging::ColorGetRGBFromRGBValuel(int32_t nRGBValue, int32_t& nRed, int32_t& nGreen, int32_t& nBlue) {
+  if (!OnItsThread()) return;
   uint8_t r = 0, g = 0, b = 0;
   ColorGetRGBFromRGBValue(nRGBValue, r, g, b);
   nRed = r;
@@ -105,6 +115,7 @@ void cImaging::ColorGetRGBFromRGBValuel(int32_t nRGBValue, int32_t& nRed, int32_
 
 void cImaging::ColorGetARGBFromARGBValue(int32_t nARGBValue, uint8_t& nAlpha, uint8_t& nRed, uint8_t& nGreen,
                                          uint8_t& nBlue) {
+  if (!OnItsThread()) return;
   cColor c;
   c.FromARGBColor(nARGBValue);
   nAlpha = c.GetAlpha();
@@ -115,6 +126,7 @@ void cImaging::ColorGetARGBFromARGBValue(int32_t nARGBValue, uint8_t& nAlpha, ui
 
 void cImaging::ColorGetARGBFromARGBValuel(int32_t nARGBValue, int32_t& nAlpha, int32_t& nRed, int32_t& nGreen,
                                           int32_t& nBlue) {
+  if (!OnItsThread()) return;
   uint8_t a = 0, r = 0, g = 0, b = 0;
   ColorGetARGBFromARGBValue(nARGBValue, a, r, g, b);
   nAlpha = a;
@@ -124,6 +136,7 @@ void cImaging::ColorGetARGBFromARGBValuel(int32_t nARGBValue, int32_t& nAlpha, i
 }
 
 int32_t cImaging::argb(int32_t nAlpha, int32_t nRed, int32_t nGreen, int32_t nBlue) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   cColor c;
   c.FromARGB(LimitToByte(nAlpha), LimitToByte(nRed), LimitToByte(nGreen), LimitToByte(nBlue));
   return c.GetValue();
@@ -131,6 +144,7 @@ int32_t cImaging::argb(int32_t nAlpha, int32_t nRed, int32_t nGreen, int32_t nBl
 
 // Limited like argb, so that a component out of range cannot spill into its neighbour.
 int32_t cImaging::GetRGB(int32_t nRed, int32_t nGreen, int32_t nBlue) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return LimitToByte(nRed) + 256 * LimitToByte(nGreen) + 65536 * LimitToByte(nBlue);
 }
 

@@ -72,6 +72,7 @@ VexiroStatus OneChannel(cImaging& engine, BasicArray<int32_t>& wanted, size_t pl
 // sequence sees the first failure, not counts of an image that step may have left half done.
 VexiroStatus cImaging::HistogramGetARGB(BasicArray<int32_t>& arHistoA, BasicArray<int32_t>& arHistoR,
                                         BasicArray<int32_t>& arHistoG, BasicArray<int32_t>& arHistoB) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (nNativeImage == 0) nStat = GenericError;
   BasicArray<int32_t>* arrays[4] = {&arHistoB, &arHistoG, &arHistoR, &arHistoA};  // memory order of a pixel
   for (BasicArray<int32_t>* a : {&arHistoA, &arHistoR, &arHistoG, &arHistoB}) PrepareHistogram(*a);
@@ -88,12 +89,25 @@ VexiroStatus cImaging::HistogramGetARGB(BasicArray<int32_t>& arHistoA, BasicArra
   return nStat;
 }
 
-VexiroStatus cImaging::HistogramGetRed(BasicArray<int32_t>& arHistoR) { return OneChannel(*this, arHistoR, 1); }
-VexiroStatus cImaging::HistogramGetGreen(BasicArray<int32_t>& arHistoG) { return OneChannel(*this, arHistoG, 2); }
-VexiroStatus cImaging::HistogramGetBlue(BasicArray<int32_t>& arHistoB) { return OneChannel(*this, arHistoB, 3); }
-VexiroStatus cImaging::HistogramGetAlpha(BasicArray<int32_t>& arHistoA) { return OneChannel(*this, arHistoA, 0); }
+VexiroStatus cImaging::HistogramGetRed(BasicArray<int32_t>& arHistoR) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return OneChannel(*this, arHistoR, 1);
+}
+VexiroStatus cImaging::HistogramGetGreen(BasicArray<int32_t>& arHistoG) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return OneChannel(*this, arHistoG, 2);
+}
+VexiroStatus cImaging::HistogramGetBlue(BasicArray<int32_t>& arHistoB) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return OneChannel(*this, arHistoB, 3);
+}
+VexiroStatus cImaging::HistogramGetAlpha(BasicArray<int32_t>& arHistoA) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return OneChannel(*this, arHistoA, 0);
+}
 
 VexiroStatus cImaging::HistogramGet8Bpp(BasicArray<int32_t>& ArHistoPal) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (nNativeImage == 0) return nStat = GenericError;
   vx::gdiplus::PixelFormat format = 0;
   nStat = vx::engine::GetImagePixelFormat(nNativeImage, format);

@@ -78,6 +78,7 @@ VexiroStatus cImaging::WriteCurrentPalette(const ColorPalette& palette) {
 }
 
 VexiroStatus cImaging::ColorPaletteGet(BasicArray<int32_t>& nARGBColorsArray, int32_t& nEntriesCount) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   nEntriesCount = 0;
   if (!CurrentImageIsIndexed()) return nStat = NotIndexedPixelFormat;
   ColorPalette palette;
@@ -90,6 +91,7 @@ VexiroStatus cImaging::ColorPaletteGet(BasicArray<int32_t>& nARGBColorsArray, in
 }
 
 VexiroStatus cImaging::ColorPaletteSet(BasicArray<int32_t>& nARGBColorsArray) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (!CurrentImageIsIndexed()) return nStat = NotIndexedPixelFormat;
   const uint32_t count = ElementCount(nARGBColorsArray);
   if (count > kMaxPaletteEntries) return nStat = InvalidParameter;
@@ -98,6 +100,7 @@ VexiroStatus cImaging::ColorPaletteSet(BasicArray<int32_t>& nARGBColorsArray) {
 }
 
 int32_t cImaging::ColorPaletteGetEntrie(int32_t nEntrie) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (!CurrentImageIsIndexed()) {
     nStat = NotIndexedPixelFormat;
     return 0;
@@ -109,6 +112,7 @@ int32_t cImaging::ColorPaletteGetEntrie(int32_t nEntrie) {
 }
 
 int32_t cImaging::ColorPaletteGetColorsCount() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (!CurrentImageIsIndexed()) {
     nStat = NotIndexedPixelFormat;
     return 0;
@@ -119,6 +123,7 @@ int32_t cImaging::ColorPaletteGetColorsCount() {
 }
 
 ColorPaletteType cImaging::ColorPaletteGetType() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (!CurrentImageIsIndexed()) {
     nStat = NotIndexedPixelFormat;
     return ColorPaletteTypeUndefined;
@@ -129,6 +134,7 @@ ColorPaletteType cImaging::ColorPaletteGetType() {
 }
 
 VexiroStatus cImaging::ColorPaletteSwapEntries(int32_t nEntrie1, int32_t nEntrie2) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (!CurrentImageIsIndexed()) return nStat = NotIndexedPixelFormat;
   ColorPalette palette;
   if (ReadCurrentPalette(palette) != OK) return nStat;
@@ -140,6 +146,7 @@ VexiroStatus cImaging::ColorPaletteSwapEntries(int32_t nEntrie1, int32_t nEntrie
 }
 
 VexiroStatus cImaging::ColorPaletteSetTransparentColor(int32_t nColorARGB) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   BasicArray<int32_t> colors;
   int32_t count = 0;
   if (ColorPaletteGet(colors, count) != OK) return nStat;
@@ -164,6 +171,7 @@ VexiroStatus cImaging::ColorPaletteSetTransparentColor(int32_t nColorARGB) {
 }
 
 int32_t cImaging::ColorPaletteGetTransparentColor() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   BasicArray<int32_t> colors;
   int32_t count = 0;
   ColorPaletteGet(colors, count);
@@ -174,6 +182,7 @@ int32_t cImaging::ColorPaletteGetTransparentColor() {
 }
 
 bool cImaging::ColorPaletteHasTransparentColor() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   BasicArray<int32_t> colors;
   int32_t count = 0;
   ColorPaletteGet(colors, count);
@@ -183,6 +192,7 @@ bool cImaging::ColorPaletteHasTransparentColor() {
 }
 
 VexiroStatus cImaging::ColorPaletteConvertToHalftone() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (nNativeImage == 0) return nStat = GenericError;
   if (!CurrentImageIsIndexed()) return nStat = NotIndexedPixelFormat;
   ColorPalette palette;

@@ -174,6 +174,7 @@ VexiroStatus cImaging::ConvertByFormat(int32_t format) {
 }
 
 VexiroStatus cImaging::ConvertToPixelFormatCR(int32_t nPixelDepth) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   struct DepthFormat {
     int32_t depth;
     gp::PixelFormat format;
@@ -188,18 +189,46 @@ VexiroStatus cImaging::ConvertToPixelFormatCR(int32_t nPixelDepth) {
   return nStat = InvalidParameter;
 }
 
-VexiroStatus cImaging::ConvertTo4Bpp() { return ConvertByFormat(gp::PixelFormat4bppIndexed); }
-VexiroStatus cImaging::ConvertTo16BppRGB555() { return ConvertByFormat(gp::PixelFormat16bppRGB555); }
-VexiroStatus cImaging::ConvertTo16BppRGB565() { return ConvertByFormat(gp::PixelFormat16bppRGB565); }
-VexiroStatus cImaging::ConvertTo24BppRGB() { return ConvertByFormat(gp::PixelFormat24bppRGB); }
-VexiroStatus cImaging::ConvertTo32BppARGB() { return ConvertByFormat(gp::PixelFormat32bppARGB); }
-VexiroStatus cImaging::ConvertTo32BppPARGB() { return ConvertByFormat(gp::PixelFormat32bppPARGB); }
-VexiroStatus cImaging::ConvertTo32BppRGB() { return ConvertByFormat(gp::PixelFormat32bppRGB); }
-VexiroStatus cImaging::ConvertTo48BppRGB() { return ConvertByFormat(gp::PixelFormat48bppRGB); }
-VexiroStatus cImaging::ConvertTo64BppARGB() { return ConvertByFormat(gp::PixelFormat64bppPARGB); }
+VexiroStatus cImaging::ConvertTo4Bpp() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return ConvertByFormat(gp::PixelFormat4bppIndexed);
+}
+VexiroStatus cImaging::ConvertTo16BppRGB555() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return ConvertByFormat(gp::PixelFormat16bppRGB555);
+}
+VexiroStatus cImaging::ConvertTo16BppRGB565() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return ConvertByFormat(gp::PixelFormat16bppRGB565);
+}
+VexiroStatus cImaging::ConvertTo24BppRGB() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return ConvertByFormat(gp::PixelFormat24bppRGB);
+}
+VexiroStatus cImaging::ConvertTo32BppARGB() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return ConvertByFormat(gp::PixelFormat32bppARGB);
+}
+VexiroStatus cImaging::ConvertTo32BppPARGB() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return ConvertByFormat(gp::PixelFormat32bppPARGB);
+}
+VexiroStatus cImaging::ConvertTo32BppRGB() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return ConvertByFormat(gp::PixelFormat32bppRGB);
+}
+VexiroStatus cImaging::ConvertTo48BppRGB() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return ConvertByFormat(gp::PixelFormat48bppRGB);
+}
+VexiroStatus cImaging::ConvertTo64BppARGB() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return ConvertByFormat(gp::PixelFormat64bppPARGB);
+}
 
 // White where red, green and blue are all at least 126; alpha is not read.
 VexiroStatus cImaging::ConvertTo1Bpp() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return ConvertOwn(gp::PixelFormat32bppRGB, [](const Pixels& px, int32_t w, int32_t h) {
     return OneBitImage(px, w, h, [](uint32_t p) { return BlueOf(p) > 125 && GreenOf(p) > 125 && RedOf(p) > 125; });
   });
@@ -207,18 +236,21 @@ VexiroStatus cImaging::ConvertTo1Bpp() {
 
 // White only for opaque white.
 VexiroStatus cImaging::ConvertTo1BppFast() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return ConvertOwn(gp::PixelFormat32bppARGB, [](const Pixels& px, int32_t w, int32_t h) {
     return OneBitImage(px, w, h, [](uint32_t p) { return p == 0xFFFFFFFFu; });
   });
 }
 
 VexiroStatus cImaging::ConvertTo4Bpp16() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return ConvertOwn(gp::PixelFormat32bppARGB, [](const Pixels& px, int32_t w, int32_t h) {
     return NearestColourImage(px, w, h, FixedSixteenColours());
   });
 }
 
 VexiroStatus cImaging::ConvertTo4BppPal(BasicArray<int32_t>& nARGBColorsArray) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (nNativeImage == 0) return nStat = GenericError;
   // No colours would make every pixel index 0 of an empty palette: nothing to convert to.
   if (nARGBColorsArray.Rank() != 1 || nARGBColorsArray.Bound(1).count < 1) return nStat = InvalidParameter;
@@ -233,6 +265,7 @@ VexiroStatus cImaging::ConvertTo4BppPal(BasicArray<int32_t>& nARGBColorsArray) {
 }
 
 VexiroStatus cImaging::ConvertTo4BppQ() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t colours = 16;
   if (QuantizeCore(colours, false, 0) != OK) return nStat;
   BasicArray<int32_t> palette;
@@ -243,6 +276,7 @@ VexiroStatus cImaging::ConvertTo4BppQ() {
 }
 
 VexiroStatus cImaging::ConvertTo8Bpp216() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return ConvertOwn(gp::PixelFormat32bppARGB, [](const Pixels& px, int32_t w, int32_t h) {
     static const auto kLevel = vx::processing::MakeByteTable<256>([](int v) { return std::nearbyint(v / 51.0); });
     ColorPalette cube;
@@ -279,11 +313,18 @@ VexiroStatus cImaging::ConvertToGrayScaleCore(int32_t mode) {
   });
 }
 
-VexiroStatus cImaging::ConvertTo8BppGrayScale() { return ConvertToGrayScaleCore(2); }
-VexiroStatus cImaging::ConvertTo8BppGrayScaleAdv() { return ConvertToGrayScaleCore(1); }
+VexiroStatus cImaging::ConvertTo8BppGrayScale() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return ConvertToGrayScaleCore(2);
+}
+VexiroStatus cImaging::ConvertTo8BppGrayScaleAdv() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return ConvertToGrayScaleCore(1);
+}
 
 // Softening first spreads a bitonal picture's edges into greys; the blue channel then carries them.
 VexiroStatus cImaging::ConvertBitonalToGrayScale(int32_t nSoftenValue) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   nStat = ConvertTo24BppRGB();
   if (nStat != OK) return nStat;
   InitROI();
@@ -294,10 +335,14 @@ VexiroStatus cImaging::ConvertBitonalToGrayScale(int32_t nSoftenValue) {
 }
 
 VexiroStatus cImaging::ConvertTo8BppQ() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   int32_t colours = 256;
   return QuantizeCore(colours, false, 0);
 }
 
-VexiroStatus cImaging::Quantize8Bpp(int32_t nColors) { return QuantizeCore(nColors, false, 0); }
+VexiroStatus cImaging::Quantize8Bpp(int32_t nColors) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return QuantizeCore(nColors, false, 0);
+}
 
 }  // namespace vexiro

@@ -19,6 +19,7 @@ draw::DisplayTarget OnWindow(int32_t window) { return {.window = static_cast<vx:
 
 VexiroStatus cImaging::DisplayImageOnHDC(int32_t nHDC, int32_t nDstLeft, int32_t nDstTop, int32_t nDstWidth,
                                          int32_t nDstHeight, EnumArg<InterpolationMode> nInterpolationMode) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesValueOutside(nInterpolationMode)) return InvalidParameter;
   return nStat = draw::DrawImageOnTarget(nNativeImage, OnDC(nHDC), {nDstLeft, nDstTop, nDstWidth, nDstHeight},
                                          kSmoothingNone, nInterpolationMode, kUnitPixel);
@@ -26,6 +27,7 @@ VexiroStatus cImaging::DisplayImageOnHDC(int32_t nHDC, int32_t nDstLeft, int32_t
 
 VexiroStatus cImaging::DisplayImageOnHwnd(int32_t nHWND, int32_t nDstLeft, int32_t nDstTop, int32_t nDstWidth,
                                           int32_t nDstHeight, EnumArg<InterpolationMode> nInterpolationMode) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesValueOutside(nInterpolationMode)) return InvalidParameter;
   return nStat = draw::DrawImageOnTarget(nNativeImage, OnWindow(nHWND), {nDstLeft, nDstTop, nDstWidth, nDstHeight},
                                          kSmoothingNone, nInterpolationMode, kUnitPixel);
@@ -34,6 +36,7 @@ VexiroStatus cImaging::DisplayImageOnHwnd(int32_t nHWND, int32_t nDstLeft, int32
 VexiroStatus cImaging::DisplayImageRectOnHDC(int32_t nHDC, int32_t nDstLeft, int32_t nDstTop, int32_t nDstWidth,
                                              int32_t nDstHeight, int32_t nSrcLeft, int32_t nSrcTop, int32_t nSrcWidth,
                                              int32_t nSrcHeight, EnumArg<InterpolationMode> nInterpolationMode) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesValueOutside(nInterpolationMode)) return InvalidParameter;
   return nStat = draw::DrawImageRectOnTarget(nNativeImage, OnDC(nHDC), {nDstLeft, nDstTop, nDstWidth, nDstHeight},
                                              {nSrcLeft, nSrcTop, nSrcWidth, nSrcHeight}, kSmoothingNone,
@@ -44,6 +47,7 @@ VexiroStatus cImaging::DisplayImageRectOnHwnd(int32_t nHWND, int32_t nDstLeft, i
                                               int32_t nDstHeight, int32_t nSrcLeft, int32_t nSrcTop,
                                               int32_t nSrcWidth, int32_t nSrcHeight,
                                               EnumArg<InterpolationMode> nInterpolationMode) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesValueOutside(nInterpolationMode)) return InvalidParameter;
   return nStat = draw::DrawImageRectOnTarget(nNativeImage, OnWindow(nHWND), {nDstLeft, nDstTop, nDstWidth, nDstHeight},
                                              {nSrcLeft, nSrcTop, nSrcWidth, nSrcHeight}, kSmoothingNone,

@@ -137,6 +137,7 @@ VexiroStatus GradientLine(int32_t image, const GpPoint& from, const GpPoint& to,
 
 VexiroStatus cImaging::DrawArc(int32_t nDstLeft, int32_t nDstTop, int32_t nWidth, int32_t nHeight, float nStartAngle,
                                float nSweepAngle, int32_t nPenWidth, EnumArg<Colors> nColorARGB, bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = draw::StrokeOnImage(nNativeImage, bAntiAlias, Colour(nColorARGB), float(nPenWidth), [&](auto g, auto p) {
            return GdipDrawArcI(g, p, nDstLeft, nDstTop, nWidth, nHeight, nStartAngle, nSweepAngle);
          });
@@ -146,6 +147,7 @@ VexiroStatus cImaging::DrawBezier(int32_t nLeft1, int32_t nTop1, int32_t nLeft2,
                                   int32_t nTop3, int32_t nLeft4, int32_t nTop4, int32_t nPenWidth,
                                   EnumArg<Colors> nColorARGB,
                                   bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = draw::StrokeOnImage(nNativeImage, bAntiAlias, Colour(nColorARGB), float(nPenWidth), [&](auto g, auto p) {
            return GdipDrawBezierI(g, p, nLeft1, nTop1, nLeft2, nTop2, nLeft3, nTop3, nLeft4, nTop4);
          });
@@ -153,6 +155,7 @@ VexiroStatus cImaging::DrawBezier(int32_t nLeft1, int32_t nTop1, int32_t nLeft2,
 
 VexiroStatus cImaging::DrawCircle(int32_t nDstLeft, int32_t nDstTop, int32_t nDiameter, EnumArg<Colors> nColorARGB,
                                   int32_t nPenWidth, bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   GpRect box;
   if (!CircleBox(nDstLeft, nDstTop, nDiameter, box)) return nStat = OutOfRangeBox(nNativeImage);
   return nStat = draw::StrokeOnImage(nNativeImage, bAntiAlias, Colour(nColorARGB), float(nPenWidth), [&](auto g, auto p) {
@@ -162,6 +165,7 @@ VexiroStatus cImaging::DrawCircle(int32_t nDstLeft, int32_t nDstTop, int32_t nDi
 
 VexiroStatus cImaging::DrawFillClosedCurves(BasicArray<int32_t>& ArPoints, EnumArg<Colors> nColorARGB, float nTension,
                                             EnumArg<FillMode> nFillMode, bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesValueOutside(nFillMode)) return InvalidParameter;
   const draw::PointList list = draw::PointsOf(ArPoints);
   return nStat = draw::FillOnImage(nNativeImage, bAntiAlias, Colour(nColorARGB), [&](auto g, auto b) {
@@ -171,6 +175,7 @@ VexiroStatus cImaging::DrawFillClosedCurves(BasicArray<int32_t>& ArPoints, EnumA
 
 VexiroStatus cImaging::DrawClosedCurves(BasicArray<int32_t>& ArPoints, int32_t nPenWidth, EnumArg<Colors> nColorARGB,
                                         bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const draw::PointList list = draw::PointsOf(ArPoints);
   return nStat = draw::StrokeOnImage(nNativeImage, bAntiAlias, Colour(nColorARGB), float(nPenWidth), [&](auto g, auto p) {
            return GdipDrawClosedCurveI(g, p, list.points.data(), list.count);
@@ -179,6 +184,7 @@ VexiroStatus cImaging::DrawClosedCurves(BasicArray<int32_t>& ArPoints, int32_t n
 
 VexiroStatus cImaging::DrawCurves(BasicArray<int32_t>& ArPoints, int32_t nPenWidth, EnumArg<Colors> nColorARGB,
                                   bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const draw::PointList list = draw::PointsOf(ArPoints);
   return nStat = draw::StrokeOnImage(nNativeImage, bAntiAlias, Colour(nColorARGB), float(nPenWidth), [&](auto g, auto p) {
            return GdipDrawCurveI(g, p, list.points.data(), list.count);
@@ -187,6 +193,7 @@ VexiroStatus cImaging::DrawCurves(BasicArray<int32_t>& ArPoints, int32_t nPenWid
 
 VexiroStatus cImaging::DrawPolygon(BasicArray<int32_t>& ArPoints, int32_t nPenWidth, EnumArg<Colors> nColorARGB,
                                    bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const draw::PointList list = draw::PointsOf(ArPoints);
   return nStat = draw::StrokeOnImage(nNativeImage, bAntiAlias, Colour(nColorARGB), float(nPenWidth), [&](auto g, auto p) {
            return GdipDrawPolygonI(g, p, list.points.data(), list.count);
@@ -196,6 +203,7 @@ VexiroStatus cImaging::DrawPolygon(BasicArray<int32_t>& ArPoints, int32_t nPenWi
 VexiroStatus cImaging::DrawFillPolygon(BasicArray<int32_t>& ArPoints, EnumArg<Colors> nColorARGB,
                                        EnumArg<FillMode> nFillMode,
                                        bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesValueOutside(nFillMode)) return InvalidParameter;
   const draw::PointList list = draw::PointsOf(ArPoints);
   return nStat = draw::FillOnImage(nNativeImage, bAntiAlias, Colour(nColorARGB), [&](auto g, auto b) {
@@ -205,6 +213,7 @@ VexiroStatus cImaging::DrawFillPolygon(BasicArray<int32_t>& ArPoints, EnumArg<Co
 
 VexiroStatus cImaging::DrawEllipse(int32_t nDstLeft, int32_t nDstTop, int32_t nWidth, int32_t nHeight,
                                    EnumArg<Colors> nColorARGB, int32_t nPenWidth, bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = draw::StrokeOnImage(nNativeImage, bAntiAlias, Colour(nColorARGB), float(nPenWidth), [&](auto g, auto p) {
            return GdipDrawEllipseI(g, p, nDstLeft, nDstTop, nWidth, nHeight);
          });
@@ -212,6 +221,7 @@ VexiroStatus cImaging::DrawEllipse(int32_t nDstLeft, int32_t nDstTop, int32_t nW
 
 VexiroStatus cImaging::DrawFillCircle(int32_t nDstLeft, int32_t nDstTop, int32_t nDiameter, EnumArg<Colors> nColorARGB,
                                       bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   GpRect box;
   if (!CircleBox(nDstLeft, nDstTop, nDiameter, box)) return nStat = OutOfRangeBox(nNativeImage);
   return nStat = draw::FillOnImage(nNativeImage, bAntiAlias, Colour(nColorARGB), [&](auto g, auto b) {
@@ -221,6 +231,7 @@ VexiroStatus cImaging::DrawFillCircle(int32_t nDstLeft, int32_t nDstTop, int32_t
 
 VexiroStatus cImaging::DrawFillEllipse(int32_t nDstLeft, int32_t nDstTop, int32_t nWidth, int32_t nHeight,
                                        EnumArg<Colors> nColorARGB, bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = draw::FillOnImage(nNativeImage, bAntiAlias, Colour(nColorARGB), [&](auto g, auto b) {
            return GdipFillEllipseI(g, b, nDstLeft, nDstTop, nWidth, nHeight);
          });
@@ -228,6 +239,7 @@ VexiroStatus cImaging::DrawFillEllipse(int32_t nDstLeft, int32_t nDstTop, int32_
 
 VexiroStatus cImaging::DrawFillRectangle(int32_t nDstLeft, int32_t nDstTop, int32_t nWidth, int32_t nHeight,
                                          EnumArg<Colors> nColorARGB, bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const GpRectF r{float(nDstLeft), float(nDstTop), float(nWidth), float(nHeight)};
   return nStat = draw::FillOnImage(nNativeImage, bAntiAlias, Colour(nColorARGB),
                                    [&](auto g, auto b) { return GdipFillRectangles(g, b, &r, 1); });
@@ -235,6 +247,7 @@ VexiroStatus cImaging::DrawFillRectangle(int32_t nDstLeft, int32_t nDstTop, int3
 
 VexiroStatus cImaging::DrawGradientCurves(BasicArray<int32_t>& ArPoints, int32_t nPenWidth, EnumArg<Colors> nStartColor,
                                           int32_t& nEndColor, bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const draw::PointList list = draw::PointsOf(ArPoints);
   const GpPoint first = list.points.front();
   const GpPoint last = list.count > 1 ? list.points.back() : GpPoint{0, 0};
@@ -245,6 +258,7 @@ VexiroStatus cImaging::DrawGradientCurves(BasicArray<int32_t>& ArPoints, int32_t
 VexiroStatus cImaging::DrawGradientLine(int32_t nSrcLeft, int32_t nSrcTop, int32_t nDstLeft, int32_t nDstTop,
                                         int32_t nPenWidth, EnumArg<Colors> nStartColor, EnumArg<Colors> nEndColor,
                                         bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = GradientLine(nNativeImage, {nSrcLeft, nSrcTop}, {nDstLeft, nDstTop}, nPenWidth, nStartColor, nEndColor,
                               bAntiAlias, [&](GpGraphics* g, GpPen* p) {
                                 return GdipDrawLineI(g, p, nSrcLeft, nSrcTop, nDstLeft, nDstTop);
@@ -257,6 +271,7 @@ VexiroStatus cImaging::DrawGradientLine(int32_t nSrcLeft, int32_t nSrcTop, int32
 VexiroStatus cImaging::DrawGrid(int32_t nDstLeft, int32_t nDstTop, int32_t nWidth, int32_t nHeight,
                                 int32_t nHorizontalStep, int32_t nVerticalStep, int32_t nPenWidth,
                                 EnumArg<Colors> nColorARGB) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const int64_t stepX = nHorizontalStep > 0 ? nHorizontalStep : 2, stepY = nVerticalStep > 0 ? nVerticalStep : 2;
   const int64_t right = int64_t(nDstLeft) + nWidth, bottom = int64_t(nDstTop) + nHeight;
   draw::GraphicsPtr g;
@@ -283,6 +298,7 @@ VexiroStatus cImaging::DrawGrid(int32_t nDstLeft, int32_t nDstTop, int32_t nWidt
 
 VexiroStatus cImaging::DrawLine(int32_t nSrcLeft, int32_t nSrcTop, int32_t nDstLeft, int32_t nDstTop,
                                 int32_t nPenWidth, EnumArg<Colors> nColorARGB, bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = draw::StrokeOnImage(nNativeImage, bAntiAlias, Colour(nColorARGB), float(nPenWidth), [&](auto g, auto p) {
            return GdipDrawLineI(g, p, nSrcLeft, nSrcTop, nDstLeft, nDstTop);
          });
@@ -290,6 +306,7 @@ VexiroStatus cImaging::DrawLine(int32_t nSrcLeft, int32_t nSrcTop, int32_t nDstL
 
 VexiroStatus cImaging::DrawLineArrow(int32_t nSrcLeft, int32_t nSrcTop, int32_t nDstLeft, int32_t nDstTop,
                                      int32_t nPenWidth, EnumArg<Colors> nColorARGB, bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = draw::StrokeOnImage(nNativeImage, bAntiAlias, Colour(nColorARGB), float(nPenWidth), [&](auto g, auto p) {
            GdipSetPenEndCap(p, LineCapArrowAnchor);
            return GdipDrawLineI(g, p, nSrcLeft, nSrcTop, nDstLeft, nDstTop);
@@ -299,6 +316,7 @@ VexiroStatus cImaging::DrawLineArrow(int32_t nSrcLeft, int32_t nSrcTop, int32_t 
 VexiroStatus cImaging::DrawRoundedRectangle(int32_t nDstLeft, int32_t nDstTop, int32_t nWidth, int32_t nHeight,
                                             float nRadius, int32_t nPenWidth, EnumArg<Colors> nColorARGB,
                                             bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   GpPath path;
   path.fillMode = gp::FillModeWinding;
   RoundedRectanglePath(path, nDstLeft, nDstTop, nWidth, nHeight, nRadius);
@@ -308,6 +326,7 @@ VexiroStatus cImaging::DrawRoundedRectangle(int32_t nDstLeft, int32_t nDstTop, i
 
 VexiroStatus cImaging::DrawFillRoundedRectangle(int32_t nDstLeft, int32_t nDstTop, int32_t nWidth, int32_t nHeight,
                                                 float nRadius, EnumArg<Colors> nColorARGB, bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   GpPath path;
   path.fillMode = gp::FillModeWinding;
   RoundedRectanglePath(path, nDstLeft, nDstTop, nWidth, nHeight, nRadius);
@@ -317,6 +336,7 @@ VexiroStatus cImaging::DrawFillRoundedRectangle(int32_t nDstLeft, int32_t nDstTo
 
 VexiroStatus cImaging::DrawRectangle(int32_t nDstLeft, int32_t nDstTop, int32_t nWidth, int32_t nHeight,
                                      int32_t nPenWidth, EnumArg<Colors> nColorARGB, bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = draw::StrokeOnImage(nNativeImage, bAntiAlias, Colour(nColorARGB), float(nPenWidth), [&](auto g, auto p) {
            return GdipDrawRectangleI(g, p, nDstLeft, nDstTop, nWidth, nHeight);
          });
@@ -324,6 +344,7 @@ VexiroStatus cImaging::DrawRectangle(int32_t nDstLeft, int32_t nDstTop, int32_t 
 
 VexiroStatus cImaging::DrawPie(int32_t nDstLeft, int32_t nDstTop, int32_t nWidth, int32_t nHeight, float nStartAngle,
                                float nSweepAngle, int32_t nPenWidth, EnumArg<Colors> nColorARGB, bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = draw::StrokeOnImage(nNativeImage, bAntiAlias, Colour(nColorARGB), float(nPenWidth), [&](auto g, auto p) {
            return GdipDrawPie(g, p, float(nDstLeft), float(nDstTop), float(nWidth), float(nHeight), nStartAngle,
                               nSweepAngle);
@@ -332,6 +353,7 @@ VexiroStatus cImaging::DrawPie(int32_t nDstLeft, int32_t nDstTop, int32_t nWidth
 
 VexiroStatus cImaging::DrawFillPie(int32_t nDstLeft, int32_t nDstTop, int32_t nWidth, int32_t nHeight,
                                    float nStartAngle, float nSweepAngle, EnumArg<Colors> nColorARGB, bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = draw::FillOnImage(nNativeImage, bAntiAlias, Colour(nColorARGB), [&](auto g, auto b) {
            return GdipFillPie(g, b, float(nDstLeft), float(nDstTop), float(nWidth), float(nHeight), nStartAngle,
                               nSweepAngle);
@@ -340,6 +362,7 @@ VexiroStatus cImaging::DrawFillPie(int32_t nDstLeft, int32_t nDstTop, int32_t nW
 
 VexiroStatus cImaging::DrawRotatedFillRectangle(float nAngle, int32_t nDstLeft, int32_t nDstTop, int32_t nWidth,
                                                 int32_t nHeight, EnumArg<Colors> nColorARGB, bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = draw::FillOnImage(nNativeImage, bAntiAlias, Colour(nColorARGB), [&](auto g, auto b) {
            const GpPointF at = RotateAbout(g, nAngle, nDstLeft, nDstTop);
            const GpRectF r{at.X, at.Y, float(nWidth), float(nHeight)};
@@ -350,6 +373,7 @@ VexiroStatus cImaging::DrawRotatedFillRectangle(float nAngle, int32_t nDstLeft, 
 VexiroStatus cImaging::DrawRotatedRectangle(float nAngle, int32_t nDstLeft, int32_t nDstTop, int32_t nWidth,
                                             int32_t nHeight, int32_t nPenWidth, EnumArg<Colors> nColorARGB,
                                             bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return nStat = draw::StrokeOnImage(nNativeImage, bAntiAlias, Colour(nColorARGB), float(nPenWidth), [&](auto g, auto p) {
            const GpPointF at = RotateAbout(g, nAngle, nDstLeft, nDstTop);
            GpRect box;
@@ -362,6 +386,7 @@ VexiroStatus cImaging::DrawRotatedRectangle(float nAngle, int32_t nDstLeft, int3
 VexiroStatus cImaging::DrawSpotLight(int32_t nDstLeft, int32_t nDstTop, int32_t nRadiusX, int32_t nRadiusY,
                                      int32_t nHotX, int32_t nHotY, float nFocusScale, EnumArg<Colors> nStartColor,
                                      EnumArg<Colors> nEndColor) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   draw::GraphicsPtr g;
   if (VexiroStatus s = draw::OpenGraphics(nNativeImage, g); s != OK) return nStat = s;
   GpRect box;
@@ -385,6 +410,7 @@ VexiroStatus cImaging::DrawSpotLight(int32_t nDstLeft, int32_t nDstTop, int32_t 
 
 VexiroStatus cImaging::DrawTexturedLine(int32_t nSrcLeft, int32_t nSrcTop, int32_t nDstLeft, int32_t nDstTop,
                                         int32_t nPenWidth, const std::string& sTextureFilePath, bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sTextureFilePath)) return InvalidParameter;
   draw::GraphicsPtr g;
   // The graphics request answers for a missing current image with its own status.

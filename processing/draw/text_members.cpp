@@ -126,6 +126,7 @@ VexiroStatus cImaging::DrawText(const std::string& sText, int32_t nDstLeft, int3
                                 EnumArg<FontStyle> nFontStyle, EnumArg<Colors> nTextARGBColor,
                                 const std::string& sFontName,
                                 bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   TextJob job{.text = sText, .fontName = sFontName, .left = nDstLeft, .top = nDstTop, .size = nFontSize,
               .style = nFontStyle, .antiAlias = bAntiAlias, .colour = nTextARGBColor};
   return nStat = RunTextJob(job);
@@ -135,6 +136,7 @@ VexiroStatus cImaging::DrawTextBackColor(const std::string& sText, int32_t nDstL
                                          int32_t nFontSize, EnumArg<FontStyle> nFontStyle,
                                          EnumArg<Colors> nTextARGBColor,
                                          const std::string& sFontName, EnumArg<Colors> nBackColor, bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   TextJob job{.text = sText, .fontName = sFontName, .left = nDstLeft, .top = nDstTop, .size = nFontSize,
               .style = nFontStyle, .antiAlias = bAntiAlias, .colour = nTextARGBColor, .backBox = true,
               .backColour = nBackColor};
@@ -144,6 +146,7 @@ VexiroStatus cImaging::DrawTextBackColor(const std::string& sText, int32_t nDstL
 VexiroStatus cImaging::DrawRotatedText(float nAngle, const std::string& sText, int32_t nDstLeft, int32_t nDstTop,
                                        int32_t nFontSize, EnumArg<FontStyle> nFontStyle, EnumArg<Colors> nColorARGB,
                                        const std::string& sFontName, bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   TextJob job{.text = sText, .fontName = sFontName, .left = nDstLeft, .top = nDstTop, .size = nFontSize,
               .style = nFontStyle, .antiAlias = bAntiAlias, .colour = nColorARGB, .rotated = true, .angle = nAngle};
   return nStat = RunTextJob(job);
@@ -154,6 +157,7 @@ VexiroStatus cImaging::DrawRotatedTextBackColor(float nAngle, const std::string&
                                                 EnumArg<Colors> nColorARGB, const std::string& sFontName,
                                                 EnumArg<Colors> nBackColor,
                                                 bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   TextJob job{.text = sText, .fontName = sFontName, .left = nDstLeft, .top = nDstTop, .size = nFontSize,
               .style = nFontStyle, .antiAlias = bAntiAlias, .colour = nColorARGB, .backBox = true,
               .backColour = nBackColor, .rotated = true, .smoothing = true, .angle = nAngle};
@@ -164,6 +168,7 @@ VexiroStatus cImaging::DrawTextGradient(const std::string& sText, int32_t nDstLe
                                         EnumArg<Colors> nStartColor, EnumArg<Colors> nEndColor, int32_t nFontSize,
                                         EnumArg<FontStyle> nFontStyle,
                                         const std::string& sFontName, bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   TextJob job{.text = sText, .fontName = sFontName, .left = nDstLeft, .top = nDstTop, .size = nFontSize,
               .style = nFontStyle, .antiAlias = bAntiAlias, .fill = TextJob::Fill::Gradient, .colour = nStartColor,
               .endColour = nEndColor};
@@ -174,6 +179,7 @@ VexiroStatus cImaging::DrawTextTexture(const std::string& sText, int32_t nDstLef
                                        const std::string& sTextureFilePath, int32_t nFontSize,
                                        EnumArg<FontStyle> nFontStyle,
                                        const std::string& sFontName, bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sTextureFilePath)) return InvalidParameter;
   TextJob job{.text = sText, .fontName = sFontName, .left = nDstLeft, .top = nDstTop, .size = nFontSize,
               .style = nFontStyle, .antiAlias = bAntiAlias, .fill = TextJob::Fill::TextureFile,
@@ -185,6 +191,7 @@ VexiroStatus cImaging::DrawTextTextureFromVexiroImage(const std::string& sText, 
                                                       int32_t nImageID, int32_t nFontSize,
                                                       EnumArg<FontStyle> nFontStyle,
                                                       const std::string& sFontName, bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   TextJob job{.text = sText, .fontName = sFontName, .left = nDstLeft, .top = nDstTop, .size = nFontSize,
               .style = nFontStyle, .antiAlias = bAntiAlias, .fill = TextJob::Fill::TextureImage,
               .textureImage = nImageID};
@@ -197,6 +204,7 @@ VexiroStatus cImaging::DrawTextBox(const std::string& sText, int32_t nLeft, int3
                                    EnumArg<FontStyle> nFontStyle,
                                    EnumArg<Colors> nTextARGBColor, const std::string& sFontName, bool bDrawTextBox,
                                    bool bAntiAlias) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   TextSetup t;
   VexiroStatus s = OpenFamilyAndGraphics(nNativeImage, sFontName, t);
   if (s != OK) return nStat = s;
@@ -238,27 +246,40 @@ GpRectF MeasureOnImage(int32_t image, const std::string& text, const std::string
 
 float cImaging::GetTextWidth(const std::string& sText, const std::string& sFontName, int32_t nFontSize,
                              EnumArg<FontStyle> nFontStyle) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return MeasureOnImage(nNativeImage, sText, sFontName, nFontSize, nFontStyle, nFontUnit, nStat).Width;
 }
 
 float cImaging::GetTextHeight(const std::string& sText, const std::string& sFontName, int32_t nFontSize,
                               EnumArg<FontStyle> nFontStyle) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return MeasureOnImage(nNativeImage, sText, sFontName, nFontSize, nFontStyle, nFontUnit, nStat).Height;
 }
 
-void cImaging::FontSetUnit(EnumArg<UnitMode> nUnitMode) { nFontUnit = nUnitMode; }
+void cImaging::FontSetUnit(EnumArg<UnitMode> nUnitMode) {
+  if (!OnItsThread()) return;
+  nFontUnit = nUnitMode;
+}
 
-int32_t cImaging::FontGetUnit() { return nFontUnit; }
+int32_t cImaging::FontGetUnit() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return nFontUnit;
+}
 
-int32_t cImaging::FontGetCount() { return static_cast<int32_t>(InstalledFontFamilies().size()); }
+int32_t cImaging::FontGetCount() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return static_cast<int32_t>(InstalledFontFamilies().size());
+}
 
 std::string cImaging::FontGetName(int32_t nFontNo) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const std::vector<std::string> names = InstalledFontFamilies();
   if (nFontNo < 1 || static_cast<size_t>(nFontNo) > names.size()) return {};
   return names[static_cast<size_t>(nFontNo) - 1];
 }
 
 bool cImaging::FontIsStyleAvailable(const std::string& sFontName, EnumArg<FontStyle> nFontStyle) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   bool available = false;
   nStat = draw::IsFontStyleAvailable(sFontName, nFontStyle, available);
   return available;

@@ -165,6 +165,7 @@ VexiroStatus cImaging::ConvertBackToIndexed(int32_t& result, int32_t bits, const
 
 VexiroStatus cImaging::ResizeImage(int32_t nNewImageWidth, int32_t nNewImageHeight,
                                    EnumArg<InterpolationMode> nInterpolationMode) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesValueOutside(nInterpolationMode)) return InvalidParameter;
   int32_t resized = 0;
   if (ResizeCore(nNativeImage, resized, nNewImageWidth, nNewImageHeight, nInterpolationMode, 0, true) == OK)
@@ -174,6 +175,7 @@ VexiroStatus cImaging::ResizeImage(int32_t nNewImageWidth, int32_t nNewImageHeig
 
 int32_t cImaging::GetResizedImage(int32_t nImageID, int32_t nNewImageWidth, int32_t nNewImageHeight,
                                   EnumArg<InterpolationMode> nInterpolationMode) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesValueOutside(nInterpolationMode)) return 0;
   int32_t resized = 0;
   ResizeCore(nImageID, resized, nNewImageWidth, nNewImageHeight, nInterpolationMode, 0, true);
@@ -181,6 +183,7 @@ int32_t cImaging::GetResizedImage(int32_t nImageID, int32_t nNewImageWidth, int3
 }
 
 VexiroStatus cImaging::ResizeHeightRatio(int32_t nNewImageHeight, EnumArg<InterpolationMode> nInterpolationMode) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesValueOutside(nInterpolationMode)) return InvalidParameter;
   if (nNativeImage == 0) return nStat = GenericError;
   if (nNewImageHeight < 1) return nStat = InvalidParameter;
@@ -189,6 +192,7 @@ VexiroStatus cImaging::ResizeHeightRatio(int32_t nNewImageHeight, EnumArg<Interp
 }
 
 VexiroStatus cImaging::ResizeWidthRatio(int32_t nNewImageWidth, EnumArg<InterpolationMode> nInterpolationMode) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesValueOutside(nInterpolationMode)) return InvalidParameter;
   if (nNativeImage == 0) return nStat = GenericError;
   if (nNewImageWidth < 1) return nStat = InvalidParameter;
@@ -197,6 +201,7 @@ VexiroStatus cImaging::ResizeWidthRatio(int32_t nNewImageWidth, EnumArg<Interpol
 }
 
 VexiroStatus cImaging::ScaleImage(float nScalePercent, EnumArg<InterpolationMode> nInterpolationMode) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesValueOutside(nInterpolationMode)) return InvalidParameter;
   if (nNativeImage == 0) return nStat = GenericError;
   if (!(nScalePercent > 0) || !std::isfinite(nScalePercent)) return nStat = InvalidParameter;

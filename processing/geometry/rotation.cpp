@@ -44,6 +44,7 @@ gp::GpPointF DeviceToWorld(gp::GpGraphics* graphics, double x, double y) {
 }  // namespace
 
 VexiroStatus cImaging::Rotate(EnumArg<RotateFlipType> nRotation) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesValueOutside(nRotation)) return InvalidParameter;
   return nStat = RotateFlipImage(nNativeImage, static_cast<gp::RotateFlipType>(nRotation));
 }
@@ -94,19 +95,27 @@ VexiroStatus cImaging::ReplaceCurrentByCanvas(vx::geometry::TransformCanvas& can
 }
 
 VexiroStatus cImaging::RotateAnglePreserveDimentions(float nAngle) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return RotateAngleCore(nAngle, RotationPlacement::TopLeft, nullptr);
 }
 VexiroStatus cImaging::RotateAnglePreserveDimentionsBackColor(float nAngle, EnumArg<Colors> nBackColor) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return RotateAngleCore(nAngle, RotationPlacement::TopLeft, &nBackColor);
 }
 VexiroStatus cImaging::RotateAnglePreserveDimentionsCenter(float nAngle) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return RotateAngleCore(nAngle, RotationPlacement::Centre, nullptr);
 }
 VexiroStatus cImaging::RotateAnglePreserveDimentionsCenterBackColor(float nAngle, EnumArg<Colors> nBackColor) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return RotateAngleCore(nAngle, RotationPlacement::Centre, &nBackColor);
 }
-VexiroStatus cImaging::RotateAngle(float nAngle) { return RotateAngleCore(nAngle, RotationPlacement::Bounds, nullptr); }
+VexiroStatus cImaging::RotateAngle(float nAngle) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return RotateAngleCore(nAngle, RotationPlacement::Bounds, nullptr);
+}
 VexiroStatus cImaging::RotateAngleBackColor(float nAngle, EnumArg<Colors> nBackColor) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   return RotateAngleCore(nAngle, RotationPlacement::Bounds, &nBackColor);
 }
 

@@ -44,6 +44,7 @@ std::string cImaging::RecogniseRegion(EnumArg<TesseractDictionary> nDictionary, 
 
 std::string cImaging::OCRTesseractDoOCR(EnumArg<TesseractDictionary> nDictionary, const std::string& sDictionaryPath,
                                         const std::string& sCharWhiteList) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sDictionaryPath)) return "";
   if (nNativeImage == 0) {
     nStat = GenericError;
@@ -53,10 +54,14 @@ std::string cImaging::OCRTesseractDoOCR(EnumArg<TesseractDictionary> nDictionary
                              [&] { return RecogniseRegion(nDictionary, sDictionaryPath, sCharWhiteList, false); });
 }
 
-int32_t cImaging::OCRTesseractGetCharCount() { return nOCRCharCount; }
+int32_t cImaging::OCRTesseractGetCharCount() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
+  return nOCRCharCount;
+}
 
 #define VX_OCR_FIELD_GETTER(Member, Field)              \
   int32_t cImaging::Member(int32_t nCharNo) {            \
+    if (!OnItsThread()) return ForeignThreadAnswer();    \
     const OcrCharInfo* record = OcrRecord(nCharNo);      \
     return record == nullptr ? 0 : record->Field;        \
   }
@@ -70,17 +75,20 @@ VX_OCR_FIELD_GETTER(OCRTesseractGetCharSpaces, Spaces)
 #undef VX_OCR_FIELD_GETTER
 
 float cImaging::OCRTesseractGetCharConfidence(int32_t nCharNo) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   const OcrCharInfo* record = OcrRecord(nCharNo);
   return record == nullptr ? 100.0f : static_cast<float>(record->Confidence) / 255.0f * 100.0f;
 }
 
 void cImaging::OCRTesseractClear() {
+  if (!OnItsThread()) return;
   arOCRChars.clear();
   nOCRCharCount = 0;
 }
 
 int32_t cImaging::OCRTesseractGetOrientation(EnumArg<TesseractDictionary> nDictionary,
                                              const std::string& sDictionaryPath) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sDictionaryPath)) return 0;
   return OCRTesseractGetOrientationEx(nDictionary, sDictionaryPath, kDefaultAccuracy);
 }
@@ -106,6 +114,7 @@ VexiroStatus cImaging::TurnCurrentImageQuarter() {
 
 int32_t cImaging::OCRTesseractGetOrientationEx(EnumArg<TesseractDictionary> nDictionary,
                                                const std::string& sDictionaryPath, float nAccuracyLevel) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sDictionaryPath)) return 0;
   return AnswerRuntimeErrors(int32_t{0}, [&] { return BestReadingTurn(nDictionary, sDictionaryPath, nAccuracyLevel); });
 }

@@ -78,6 +78,7 @@ std::string cImaging::SaveAsPDFOCR(const std::string& sFilePath, EnumArg<Tessera
                                    const std::string& sDictionaryPath, const std::string& sCharWhiteList,
                                    const std::string& sTitle, const std::string& sCreator, const std::string& sAuthor,
                                    const std::string& /*sProducer*/) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath) || RefusesCutPath(sDictionaryPath)) return "";
   return SaveAsPDFOCREx(sFilePath, nDictionary, sDictionaryPath, sCharWhiteList, sTitle, sAuthor, "", "", sCreator);
 }
@@ -89,6 +90,7 @@ std::string cImaging::SaveAsPDFOCREx(const std::string& sFilePath, EnumArg<Tesse
                                      const std::string& sCreator, EnumArg<PdfEncryption> nPdfEncryption,
                                      EnumArg<PdfRight> nPDFRight,
                                      const std::string& sUserpassWord, const std::string& sOwnerPassword) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath) || RefusesCutPath(sDictionaryPath)) return "";
   if (nNativeImage == 0) {
     nStat = InvalidParameter;
@@ -112,6 +114,7 @@ std::string cImaging::PdfOCRCreateFromMultipageTIFF(int32_t nImageID, const std:
                                                     const std::string& sCharWhiteList, const std::string& sTitle,
                                                     const std::string& sCreator, const std::string& sAuthor,
                                                     const std::string& /*sProducer*/) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath) || RefusesCutPath(sDictionaryPath)) return "";
   return PdfOCRCreateFromMultipageTIFFEx(nImageID, sFilePath, nDictionary, sDictionaryPath, sCharWhiteList, sTitle,
                                          sAuthor, "", "", sCreator);
@@ -124,6 +127,7 @@ std::string cImaging::PdfOCRCreateFromMultipageTIFFEx(
     const std::string& sCreator, EnumArg<PdfEncryption> nPdfEncryption, EnumArg<PdfRight> nPDFRight,
     const std::string& sUserpassWord,
     const std::string& sOwnerPassword) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath) || RefusesCutPath(sDictionaryPath)) return "";
   return AnswerRuntimeErrors(std::string(), [&] {
     return SaveSearchable(sFilePath, {nDictionary, sDictionaryPath, sCharWhiteList},

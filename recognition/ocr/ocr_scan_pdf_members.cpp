@@ -22,6 +22,7 @@ void cImaging::AbandonScanPdfOCR() {
 VexiroStatus cImaging::TwainPdfOCRStart(const std::string& sFilePath, const std::string& sTitle,
                                         const std::string& sCreator, const std::string& sAuthor,
                                         const std::string& /*sProducer*/) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   return TwainPdfOCRStartEx(sFilePath, sTitle, sAuthor, "", "", sCreator);
 }
@@ -31,6 +32,7 @@ VexiroStatus cImaging::TwainPdfOCRStartEx(const std::string& sFilePath, const st
                                           const std::string& sKeywords, const std::string& sCreator,
                                           EnumArg<PdfEncryption> nPdfEncryption, EnumArg<PdfRight> nPDFRight,
                                           const std::string& sUserpassWord, const std::string& sOwnerPassword) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sFilePath)) return InvalidParameter;
   AbandonScanPdfOCR();
   // Only the painter is needed up front: it makes the writer carry the layer's font. Each
@@ -45,6 +47,7 @@ VexiroStatus cImaging::TwainPdfOCRStartEx(const std::string& sFilePath, const st
 std::string cImaging::TwainAddVexiroImageToPdfOCR(int32_t nImageID, EnumArg<TesseractDictionary> nDictionary,
                                                   const std::string& sDictionaryPath,
                                                   const std::string& sCharWhiteList) {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   if (RefusesCutPath(sDictionaryPath)) return "";
   nStat = AddImageToScanPdf(oTwainPDFOCR.get(), nTwainPdfOCRHandle, nImageID);
   if (nStat != OK) return "";
@@ -68,6 +71,7 @@ std::string cImaging::TwainAddVexiroImageToPdfOCR(int32_t nImageID, EnumArg<Tess
 }
 
 VexiroStatus cImaging::TwainPdfOCRStop() {
+  if (!OnItsThread()) return ForeignThreadAnswer();
   std::vector<vx::pdf::PageCharacters> characters;
   characters.reserve(arTwainPdfOCRPages.size());
   for (const std::vector<OcrCharInfo>& records : arTwainPdfOCRPages) characters.push_back(ToPageCharacters(records));

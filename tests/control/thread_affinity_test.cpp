@@ -1,19 +1,22 @@
 // An engine belongs to the thread that made it. Called on another thread, the pool pattern of a
 // thumbnail service (engines made on the main thread, each handed to a worker), it answers
-// ObjectBusy from the first call: every member reached by name, through dispatch or the Imaging
-// control, refuses and does nothing, and the last status a C++ host asks for says so.
+// ObjectBusy from the first call: every member, called by a C++ host or reached by name through
+// dispatch or the Imaging control, refuses and does nothing, and the last status says so.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "control/binding.h"
 #include "control/dispatch.h"
 #include "control/imaging_control.h"
 #include "control/member_table.h"
 #include "control/path_arguments.h"
+#include "control/plain_arguments.h"
 #include "vexiro/imaging.h"
 
 namespace vx::control {
@@ -71,7 +74,43 @@ TEST(ThreadAffinity, TheControlsEngineBelongsToTheThreadOfTheFirstCall) {
   EXPECT_EQ(call("GetStat", {}), "0");
 }
 
-// A C++ host calls the members themselves: the last status it reads on the wrong thread is
+// A C++ host calls the members themselves, with nothing between its call and the member: each
+// member refuses by itself. Every binding is called straight, with arguments a member would take,
+// so that a member that went to work would leave its mark (a file named "x", a new image).
+TEST(ThreadAffinity, EveryMemberCalledDirectlyOnAnotherThreadAnswersObjectBusyAndDoesNothing) {
+  vexiro::cImaging engine;
+  const int32_t id = engine.CreateNewImage(40, 30, 24, vexiro::White);
+  ASSERT_NE(id, 0);
+  const std::filesystem::path before = std::filesystem::current_path();
+  size_t refused = 0;
+  OnAnotherThread([&] {
+    for (const MemberDesc& m : MemberTable::Instance().Members()) {
+      const Binding* binding = BindingRegistry::Instance().Find(typeid(vexiro::cImaging), m.index);
+      if (binding == nullptr || TakesTextArray(m)) continue;
+      std::vector<Variant> args;
+      for (const ParamDesc& p : m.params) args.push_back(PlainArgument(p));
+      std::deque<SafeArray> kept;
+      PassArraysByReference(m, args, kept);
+      Variant result;
+      unsigned argErr = 0;
+      ASSERT_EQ(binding->Call(&engine, args, result, argErr), S_OK) << m.name;
+      EXPECT_EQ(result.ToDisplayString(), RefusedResult(m, vexiro::ObjectBusy).ToDisplayString()) << m.name;
+      ++refused;
+    }
+    vexiro::BasicArray<std::string> texts;
+    EXPECT_EQ(engine.TiffMergeFiles(texts, "x"), vexiro::ObjectBusy);
+    EXPECT_EQ(engine.TwainGetAvailableCapValuesString(1, texts), 0);
+    refused += 2;
+  });
+  EXPECT_EQ(refused, MemberTable::Instance().size());
+  EXPECT_FALSE(std::filesystem::exists(before / "x"));
+  EXPECT_EQ(engine.GetStat(), vexiro::OK) << "its own thread's view is left alone";
+  EXPECT_EQ(engine.GetNativeImage(), id);
+  EXPECT_EQ(engine.GetWidth(), 40);
+  EXPECT_EQ(engine.GetHeight(), 30);
+}
+
+// The last status a C++ host reads on the wrong thread is
 // ObjectBusy before and after any call, while the engine's own thread still reads its own.
 // An engine ended on another thread leaves the images of its own thread to the engines there.
 TEST(ThreadAffinity, ACppHostReadsObjectBusyOnAnotherThreadFromTheFirstCall) {
