@@ -123,10 +123,36 @@ LineReading ReadingOf(const ZXing::Result& r, bool vertical) {
   return LineReading{vertical, p.topLeft().y, p.topLeft().x, p.topRight().x};
 }
 
-// Printed bars are at least a tenth of the symbol's length tall (ReadOnEnoughLines), whatever
-// height the library's position gives.
-bool Believed(const SymbolOutline& outline) {
-  return ReadOnEnoughLines(outline.lines, outline.height, outline.length);
+// The extent of the lines the library read the symbol on, across them: its position runs from the
+// first of those lines to the last, though it may keep only a few of them when the ends read
+// differ from line to line.
+double ReadLinesSpan(const ZXing::Result& r) {
+  const ZXing::Position& p = r.position();
+  return std::abs(p.bottomLeft().y - p.topLeft().y);
+}
+
+// A check of one digit in ten, or none at all: a misread of such a symbol passes its check by
+// chance once in ten, so it must show more than the other symbologies before it is believed.
+// Code 39's check character is optional and its characters are strict; it counts here all the same.
+bool WeaklyChecked(ZXing::BarcodeFormat format) {
+  return CarriesAddOns(format) || format == ZXing::BarcodeFormat::ITF || format == ZXing::BarcodeFormat::Codabar ||
+         format == ZXing::BarcodeFormat::Code39;
+}
+
+// Of the lines that cross all of a weakly checked symbol's bars, at least this share must read
+// alike: a real symbol reads on most of them, a misread on a few neighbouring ones.
+constexpr double kLeastReadShare = 0.1;
+
+// A symbol is believed when the library read it alike on at least three lines (ReadOnEnoughLines)
+// and its bars are at least a tenth of its length tall, as the bars followed from the reading
+// line show them or as the lines read span them, whichever is taller: a photo's perspective may
+// stop the following early, and the library's own span may keep too few of its lines. A weakly
+// checked symbol must also read on a share of the lines its bars cover.
+bool Believed(const ZXing::Result& r, const SymbolOutline& outline) {
+  const double span = ReadLinesSpan(r);
+  if (!ReadOnEnoughLines(r.lineCount(), std::max(outline.height, span), outline.length)) return false;
+  const double linesAcross = std::max<double>(outline.wholeLines, span + 1);
+  return !WeaklyChecked(r.format()) || r.lineCount() >= kLeastReadShare * linesAcross;
 }
 
 FoundSymbol SymbolOf(const ZXing::Result& r, const Symbology& symbology, const std::string& text,
@@ -213,7 +239,7 @@ void ReadPass(const DibPixels& pixels, bool vertical, std::vector<FoundSymbol>& 
     if (symbology == nullptr || !r.isValid() || HasAddOnTwin(results, r)) continue;
     const LineReading reading = ReadingOf(r, vertical);
     const SymbolOutline outline = OutlineOf(pixels, reading);
-    if (!Believed(outline)) continue;
+    if (!Believed(r, outline)) continue;
     const SplitText split = Split(r);
     FoundSymbol symbol = SymbolOf(r, *symbology, split.main, outline);
     if (AlreadyFound(found, symbol)) continue;

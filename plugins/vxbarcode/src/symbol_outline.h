@@ -22,6 +22,7 @@ struct SymbolOutline {
   std::array<int32_t, 8> corners{};  // the symbol's own top-left corner first, then clockwise
   double turn = 0;                   // of the reading direction, degrees clockwise from the x axis, [0, 360)
   int lines = 0;                     // lines across which the bars continue, the reading's own included
+  int wholeLines = 0;                // of those, the lines that cross every bar: fewer the more the symbol is turned
   double height = 0;                 // of the bars, in pixels
   double length = 0;                 // from the first bar to the last, across the bars
 };
