@@ -141,7 +141,7 @@ bool WeaklyChecked(ZXing::BarcodeFormat format) {
 
 // Of the lines that cross all of a weakly checked symbol's bars, at least this share must read
 // alike: a real symbol reads on most of them, a misread on a few neighbouring ones.
-constexpr double kLeastReadShare = 0.1;
+constexpr double kLeastReadShare = 0.03;
 
 // A symbol is believed when the library read it alike on at least three lines (ReadOnEnoughLines)
 // and its bars are at least a tenth of its length tall, as the bars followed from the reading
