@@ -10,7 +10,10 @@ JPEG-damaged at quality 20, faxed, faint, in perspective, and many small symbols
 symbol. The vexiro readers are the engine's members run by the script host of BUILD_DIR, and like each
 peer, one process a picture and mode. Nothing here is timed: `ratios.py` measures speed.
 
-usage: reading_eval.py BUILD_DIR [--set DIR] [--only KIND] [--no-peers] [--show]
+usage: reading_eval.py BUILD_DIR [--set DIR] [--only KIND] [--no-peers] [--plugins DIR] [--show]
+
+--plugins DIR puts DIR's reader plug-ins in front of the build's, so that another version of the
+readers can be measured on the same set.
 """
 import argparse
 import io
@@ -350,7 +353,7 @@ def make_set(folder):
 
 # ------------------------------------------------------------------ readers
 
-def engine_read(host, path, prefix, mode):
+def engine_read(host, path, prefix, mode, env=None):
     """What the engine's member reads on the picture, one process a picture as a host would run
     it: each symbol's value, corners and skew (0 for DataMatrix)."""
     skew = f"{prefix}GetBarcodeSkewAngle(i)" if prefix.startswith("Barcode1D") else "0"
@@ -359,7 +362,8 @@ def engine_read(host, path, prefix, mode):
                         f"For i = 1 To {prefix}GetBarcodeCount()", f"print {corners}, {skew}, {prefix}GetBarcodeValue(i)",
                         "Next", ""])
     try:
-        out = subprocess.run([host], input=script.encode(), capture_output=True, timeout=60).stdout.decode("latin-1")
+        out = subprocess.run([host], input=script.encode(), capture_output=True, timeout=60,
+                             env=env).stdout.decode("latin-1")
     except subprocess.TimeoutExpired:
         return []
     found = []
@@ -381,9 +385,12 @@ def run_lines(cmd):
 def same_value(expected, got, kind):
     if got == expected:
         return True
-    # zbarimg gives UPC-A as EAN-13 with a leading 0, and UPC-E expanded or with its number system
+    # zbarimg gives UPC-A as EAN-13 with a leading 0, and UPC-E expanded or with its number system;
+    # an EAN-13 whose first digit is 0 is a UPC-A, and readers may give it as one
     if kind == "upce":
         return got == "0" + upce_expand(expected[:7]) + expected[7]
+    if kind == "ean13" and expected.startswith("0"):
+        return got == expected[1:]
     return kind == "upca" and got == "0" + expected
 
 
@@ -432,6 +439,8 @@ def main():
     ap.add_argument("--only", default="")
     ap.add_argument("--no-peers", action="store_true")
     ap.add_argument("--show", action="store_true", help="list every picture a reader misses or misreads")
+    ap.add_argument("--plugins", default=None, help="a folder of reader plug-ins to measure instead of the build's")
+    ap.add_argument("--save", default=None, help="write what each reader found on each picture to this JSON file")
     ap.add_argument("--jobs", type=int, default=3)
     args = ap.parse_args()
     folder = args.set or os.path.join(args.build, "reading-eval")
@@ -441,6 +450,9 @@ def main():
     items = [i for i in json.load(open(os.path.join(folder, "manifest.json"))) if args.only in i["category"]]
     host = os.path.join(args.build, "vexiro")
     peer = os.path.join(args.build, "bench", "zxing_peer")
+    env = None
+    if args.plugins:
+        env = dict(os.environ, VEXIRO_PLUGIN_PATH=os.path.abspath(args.plugins))
 
     def readers_for(item):
         is_matrix = item["category"].startswith("dm")
@@ -449,9 +461,9 @@ def main():
         out = {}
         for mode, name in [(1, "vexiro best quality"), (0, "vexiro best speed")]:
             if is_matrix or is_empty:
-                out["dm " + name] = engine_read(host, path, "BarcodeDataMatrixReader", mode)
+                out["dm " + name] = engine_read(host, path, "BarcodeDataMatrixReader", mode, env)
             if not is_matrix:
-                out[name] = engine_read(host, path, "Barcode1DReader", mode)
+                out[name] = engine_read(host, path, "Barcode1DReader", mode, env)
         if not args.no_peers:
             if not is_matrix and shutil.which("zbarimg"):
                 out["zbarimg"] = run_lines(["zbarimg", "-q", "--raw", "--nodbus", path])
@@ -466,6 +478,10 @@ def main():
 
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
         results = list(pool.map(readers_for, items))
+    if args.save:
+        with open(args.save, "w") as f:
+            json.dump({item["file"]: {reader: [x["value"] for x in found] for reader, found in res.items()}
+                       for item, res in zip(items, results)}, f, indent=0)
     table = {}
     for item, res in zip(items, results):
         for reader, found in res.items():

@@ -113,19 +113,28 @@ TEST_F(LinearReaderPhotosTest, UprightPhotosReadInBothModes) {
 }
 
 // Real photos: two upright ones every open reader reads, and a UPC-A upside down that none reads,
-// where a misread once passed its check digit.
+// where a misread once passed its check digit. Then photo-like pictures of an EAN or UPC upside
+// down or mirrored, where the library reads the true value on many lines and another value with a
+// valid check digit on a few lines of the same bars: only the true value is given.
 TEST_F(LinearReaderPhotosTest, RealPhotosGiveTheirValueOrNothing) {
   const struct {
     const char* name;
     bool readable;
-  } cases[] = {{"zxing-code128-2-03", true}, {"zxing-code39-3-04", true}, {"zxing-upca-4-5", false}};
+  } cases[] = {{"zxing-code128-2-03", true},
+               {"zxing-code39-3-04", true},
+               {"zxing-upca-4-5", false},
+               {"upca-mirrored-beside-a-misread", true},
+               {"ean8-upside-down-beside-a-misread", true},
+               {"ean13-upside-down-beside-a-misread", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string value = FileText(LinearData(std::string(c.name) + ".txt"));
     for (const auto mode : {vexiro::BestQuality, vexiro::BestSpeed}) {
       SCOPED_TRACE(mode);
       const std::vector<std::string> values = Read(LinearData(std::string(c.name) + ".png"), mode);
-      if (c.readable) EXPECT_EQ(values, std::vector<std::string>{value});
+      if (c.readable) {
+        EXPECT_EQ(values, std::vector<std::string>{value});
+      }
       for (const std::string& v : values) EXPECT_EQ(v, value) << "a value the photo does not hold";
     }
   }

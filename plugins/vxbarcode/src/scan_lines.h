@@ -21,9 +21,9 @@ struct LineRuns {
 // A linear symbol is believed only when read alike on at least three lines that together cover
 // a height of a tenth of its length or more: printed bars are at least that tall, while noise
 // that happens to read as a symbol does so on a single line or on the few that one blot spans.
+constexpr int kLeastLines = 3;
+constexpr double kLeastHeightPerLength = 0.1;
 inline bool ReadOnEnoughLines(int lines, double height, double length) {
-  constexpr int kLeastLines = 3;
-  constexpr double kLeastHeightPerLength = 0.1;
   return lines >= kLeastLines && height >= kLeastHeightPerLength * length;
 }
 
