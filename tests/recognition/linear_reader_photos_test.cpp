@@ -197,7 +197,7 @@ TEST_F(LinearReaderPhotosTest, FaxPagesWithTwoPixelModulesRead) {
 }
 
 // On a page turned 4 degrees every symbol reports that skew and a box whose corners lie on its
-// true outline: the bars top to bottom, first bar to last.
+// true outline: the bars top to bottom (an EAN's guard bars to their ends), first bar to last.
 TEST_F(LinearReaderPhotosTest, BoxesFollowTheBarsOfATurnedPage) {
   VX_REQUIRE_TOOL("zint");
   VX_REQUIRE_TOOL("convert");
@@ -207,7 +207,10 @@ TEST_F(LinearReaderPhotosTest, BoxesFollowTheBarsOfATurnedPage) {
     const char* value;
     int left, top;
   } symbols[] = {{"-b CODE128 --height=40 -d Box-128", "Box-128", 150, 150},
-                 {"-b C25INTER --height=40 -d 2468013579", "2468013579", 700, 750}};
+                 {"-b C25INTER --height=40 -d 2468013579", "2468013579", 700, 750},
+                 {"-b C25IND --height=40 -d 97531", "97531", 150, 750},
+                 {"-b CODE39 --height=40 -d BOX39", "BOX39", 650, 150},
+                 {"-b EANX --height=50 -d 590123412345", "5901234123457", 400, 450}};
   constexpr int kWidth = 1200, kHeight = 1100;
   constexpr double kTurn = 4;
   std::string compose = "convert -size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) + " xc:white";
@@ -237,12 +240,13 @@ TEST_F(LinearReaderPhotosTest, BoxesFollowTheBarsOfATurnedPage) {
   const int32_t id = engine_->CreateImageFromFile(page);
   ASSERT_NE(id, 0);
   ASSERT_EQ(engine_->Barcode1DReaderDoScan(vexiro::BestQuality), vexiro::OK);
-  ASSERT_EQ(engine_->Barcode1DReaderGetBarcodeCount(), static_cast<int32_t>(std::size(symbols)));
+  const int32_t count = static_cast<int32_t>(std::size(symbols));
+  ASSERT_EQ(engine_->Barcode1DReaderGetBarcodeCount(), count);
   for (size_t i = 0; i < std::size(symbols); ++i) {
     SCOPED_TRACE(symbols[i].zint);
     int32_t n = 1;
-    while (n <= 2 && engine_->Barcode1DReaderGetBarcodeValue(n) != symbols[i].value) ++n;
-    ASSERT_LE(n, 2) << "not read";
+    while (n <= count && engine_->Barcode1DReaderGetBarcodeValue(n) != symbols[i].value) ++n;
+    ASSERT_LE(n, count) << "not read";
     EXPECT_NEAR(engine_->Barcode1DReaderGetBarcodeSkewAngle(n), kTurn, 0.3);
     const std::array<Point, 4>& truth = outlines[i];
     const double height = std::hypot(truth[3].x - truth[0].x, truth[3].y - truth[0].y);

@@ -143,17 +143,12 @@ ZXing::ImageView LineView(const DibPixels& pixels, bool vertical, int index) {
 // At most this many lines across a symbol's bars are read again to judge it.
 constexpr int kMostLinesReadAgain = 24;
 
-// Of the lines that cross all of a turned symbol's bars, the reads of a true value reach over at
-// least this share; those lines are fewer the more the symbol is turned against them.
-constexpr double kLeastShareOfWholeLines = 0.25;
-
 // The library merges the lines it reads into one position only while each new line lies near its
 // first or last one, as it takes them; where the lines' ends differ, that position may shrink to a
 // few lines although the symbol read on many. Then the lines that cross all its bars, as followed
-// from the reading line, are read one by one: the symbol is believed when its bars are a tenth of
-// its length tall and the value reads again on at least three of those lines that lie a tenth of
-// its length apart, or a quarter of those lines apart where the symbol is turned so far that fewer
-// cross all its bars. A misread of a few neighbouring lines does not read again away from them.
+// from the reading line, are read one by one: the symbol is believed when the value reads again
+// on at least three of them that lie far enough apart (LeastReadSpread). A misread of a few
+// neighbouring lines does not read again away from them.
 bool ReadAgainAcrossTheBars(const DibPixels& pixels, bool vertical, const ZXing::Result& r, const std::string& text,
                             const SymbolOutline& outline) {
   double lowestCorner = INT32_MAX, highestCorner = INT32_MIN, middle = 0;
@@ -162,12 +157,12 @@ bool ReadAgainAcrossTheBars(const DibPixels& pixels, bool vertical, const ZXing:
     lowestCorner = std::min(lowestCorner, across), highestCorner = std::max(highestCorner, across);
     middle += across / 4;
   }
-  const int first = static_cast<int>(std::lround(std::max({lowestCorner, middle - outline.wholeLines / 2.0, 0.0})));
-  const int last = static_cast<int>(std::lround(std::min({highestCorner, middle + outline.wholeLines / 2.0,
-                                                          (vertical ? pixels.width : pixels.height) - 1.0})));
-  const double leastSpread =
-      std::min(kLeastHeightPerLength * outline.length, kLeastShareOfWholeLines * outline.wholeLines);
-  if (outline.height < kLeastHeightPerLength * outline.length || last - first < leastSpread) return false;
+  const double band = WholeLinesBand(outline);
+  const int first = static_cast<int>(std::lround(std::max({lowestCorner, middle - band / 2, 0.0})));
+  const int last = static_cast<int>(std::lround(
+      std::min({highestCorner, middle + band / 2, (vertical ? pixels.width : pixels.height) - 1.0})));
+  const double leastSpread = LeastReadSpread(outline);
+  if (leastSpread == 0 || last - first < leastSpread) return false;
   const ZXing::DecodeHints hints = ZXing::DecodeHints()
                                        .setFormats(r.format())
                                        .setTryHarder(true)
@@ -281,6 +276,7 @@ void AddReadings(const DibPixels& pixels, bool vertical, std::vector<Reading>& r
     if (symbology == nullptr || !r.isValid() || HasAddOnTwin(results, r)) continue;
     Reading reading{symbology, r, ReadingOf(r, vertical), {}, Split(r), r.lineCount()};
     reading.outline = OutlineOf(pixels, reading.line);
+    if (CarriesAddOns(r.format())) ReachGuardBars(pixels, ModulesOf(r.format()), reading.outline);
     const auto same =
         std::find_if(readings.begin(), readings.end(), [&](const Reading& o) { return SameSymbol(o, reading); });
     if (same == readings.end()) {

@@ -1,6 +1,7 @@
 #include "symbol_outline.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -16,6 +17,8 @@ namespace {
 constexpr int kShiftPerLine = 2;
 // A line continues the symbol while this share of the pattern's pixels agrees with it.
 constexpr double kLeastAgreement = 0.85;
+// A line shows the reading line's bars while its luminance correlates with theirs this well.
+constexpr double kLeastCorrelation = 0.75;
 // Bars are followed at most this many symbol lengths from the reading's line, which bounds the
 // work on a picture of endless stripes.
 constexpr int kMostLengths = 2;
@@ -71,8 +74,62 @@ double Agreement(const Pattern& p, const std::vector<uint8_t>& luminance, int sh
 // Where the pattern lies on a line: its shift along from the reading's line.
 struct LineShift {
   int offset = 0;  // lines from the reading's line
-  int shift = 0;
+  double shift = 0;
 };
+
+// The reading line's luminance over its pattern, less its mean: each line near it is matched
+// against this profile to a fraction of a pixel, where bars cut at a threshold would only move
+// by whole pixels.
+struct Profile {
+  int from = 0;
+  std::vector<double> levels;
+  double norm = 0;
+};
+
+Profile ProfileOf(const std::vector<uint8_t>& luminance, const Pattern& p) {
+  Profile profile;
+  profile.from = p.from;
+  double mean = 0;
+  for (size_t i = 0; i < p.dark.size(); ++i) mean += luminance[p.from + i];
+  mean /= std::max<size_t>(1, p.dark.size());
+  for (size_t i = 0; i < p.dark.size(); ++i) {
+    profile.levels.push_back(luminance[p.from + i] - mean);
+    profile.norm += profile.levels.back() * profile.levels.back();
+  }
+  profile.norm = std::sqrt(profile.norm);
+  return profile;
+}
+
+// The normalised correlation of the profile with a line `shift` along; -1 off the line.
+double Correlation(const Profile& profile, const std::vector<uint8_t>& luminance, int shift) {
+  const int first = profile.from + shift, count = static_cast<int>(profile.levels.size());
+  if (first < 0 || first + count > static_cast<int>(luminance.size()) || profile.norm == 0) return -1;
+  double mean = 0;
+  for (int i = 0; i < count; ++i) mean += luminance[first + i];
+  mean /= count;
+  double product = 0, energy = 0;
+  for (int i = 0; i < count; ++i) {
+    const double level = luminance[first + i] - mean;
+    product += profile.levels[i] * level, energy += level * level;
+  }
+  return energy == 0 ? -1 : product / (profile.norm * std::sqrt(energy));
+}
+
+// Where the reading line's profile lies on a line, to a fraction of a pixel, near `shift`: the
+// best whole-pixel shift, refined by the parabola through its neighbours. False where the line
+// no longer shows the bars.
+bool ProfileShift(const Profile& profile, const std::vector<uint8_t>& luminance, double& shift) {
+  const int around = static_cast<int>(std::lround(shift));
+  std::array<double, 2 * kShiftPerLine + 3> correlation{};
+  for (int i = 0; i < static_cast<int>(correlation.size()); ++i)
+    correlation[i] = Correlation(profile, luminance, around - kShiftPerLine - 1 + i);
+  const auto best = std::max_element(correlation.begin() + 1, correlation.end() - 1);
+  if (*best < kLeastCorrelation) return false;
+  const double before = *(best - 1), after = *(best + 1), curvature = before - 2 * *best + after;
+  const double fraction = curvature < 0 ? std::clamp(0.5 * (before - after) / curvature, -0.5, 0.5) : 0;
+  shift = around - kShiftPerLine - 1 + static_cast<int>(best - correlation.begin()) + fraction;
+  return true;
+}
 
 // The shift near the last one that agrees best with the last line that continued the symbol, or
 // none below the least agreement.
@@ -97,19 +154,20 @@ int EdgesOf(const Pattern& p) {
 }
 
 // Follows the bars away from the reading's line. Near it each line is matched against the
-// reading's own pattern, which measures the bars' lean to a fraction of a pixel over many lines
+// reading line's own profile, which measures the bars' lean to a fraction of a pixel over many lines
 // (`fitted`); where the bars no longer match it, narrowing or widening slowly in a photo's
 // perspective or over curved paper, each line is matched against the last one that continued
 // them, which finds where they end (`reached`), as long as that line keeps most of the bars: a
 // pattern matched line to line could otherwise fade into blank paper and follow it on.
-void Follow(const DibPixels& pixels, const LineReading& reading, const Pattern& own, int direction, int most,
-            std::vector<LineShift>& fitted, int& reached) {
+void Follow(const DibPixels& pixels, const LineReading& reading, const Pattern& own, const Profile& profile,
+            int direction, int most, std::vector<LineShift>& fitted, int& reached) {
   const int lineCount = reading.vertical ? pixels.width : pixels.height;
   const int width = static_cast<int>(own.dark.size());
   Pattern last = own;
   const int leastEdges = EdgesOf(own) * 3 / 4;
   std::vector<uint8_t> luminance;
   int shift = 0, missed = 0;
+  double exact = 0;
   bool matchesOwn = true;
   for (int offset = 1; offset <= most && missed <= kMostMissedLines; ++offset) {
     const int line = reading.line + direction * offset;
@@ -117,7 +175,8 @@ void Follow(const DibPixels& pixels, const LineReading& reading, const Pattern& 
     SampleLine(pixels, reading.vertical, line, luminance);
     const int threshold =
         ThresholdOf(luminance, own.from + shift - kShiftPerLine, own.from + shift + width + kShiftPerLine);
-    matchesOwn = matchesOwn && BestShift(own, luminance, threshold, shift);
+    matchesOwn = matchesOwn && ProfileShift(profile, luminance, exact);
+    if (matchesOwn) shift = static_cast<int>(std::lround(exact));
     if (!matchesOwn && !BestShift(last, luminance, threshold, shift)) {
       ++missed;
       continue;
@@ -130,7 +189,7 @@ void Follow(const DibPixels& pixels, const LineReading& reading, const Pattern& 
     }
     missed = 0;
     reached = direction * offset;
-    if (matchesOwn) fitted.push_back({reached, shift});
+    if (matchesOwn) fitted.push_back({reached, exact});
     last = std::move(here);
   }
 }
@@ -187,8 +246,9 @@ SymbolOutline OutlineOf(const DibPixels& pixels, const LineReading& reading) {
   int first = 0, last = 0;
   if (!pattern.dark.empty()) {
     const int most = kMostLengths * (high - low + 1) + 16;
-    Follow(pixels, read, pattern, -1, most, shifts, first);
-    Follow(pixels, read, pattern, 1, most, shifts, last);
+    const Profile profile = ProfileOf(luminance, pattern);
+    Follow(pixels, read, pattern, profile, -1, most, shifts, first);
+    Follow(pixels, read, pattern, profile, 1, most, shifts, last);
   }
   const Fit fit = FitOf(shifts);
 
@@ -211,13 +271,95 @@ SymbolOutline OutlineOf(const DibPixels& pixels, const LineReading& reading) {
   outline.length = (high - low) * std::cos(phi);
   const double quarter = read.vertical ? (forwards ? 90 : 270) : (forwards ? 0 : 180);
   const double lean = phi * 180 / std::numbers::pi;
-  outline.turn = std::fmod(quarter + (read.vertical ? lean : -lean) + 360, 360);
+  // To a hundredth of a degree: a fraction of a pixel over the bars' height tells no more.
+  outline.turn = std::fmod(std::round((quarter + (read.vertical ? lean : -lean) + 360) * 100) / 100, 360);
   const double halfLength = outline.length / 2, halfHeight = outline.height / 2;
   SetCorner(outline, 0, centre, along, down, -halfLength, -halfHeight);
   SetCorner(outline, 1, centre, along, down, halfLength, -halfHeight);
   SetCorner(outline, 2, centre, along, down, halfLength, halfHeight);
   SetCorner(outline, 3, centre, along, down, -halfLength, halfHeight);
   return outline;
+}
+
+double WholeLinesBand(const SymbolOutline& outline) {
+  return std::max<double>(outline.wholeLines, kLeastHeightPerLength * outline.length);
+}
+
+double LeastReadSpread(const SymbolOutline& outline) {
+  constexpr double kLeastShareOfBand = 0.25;
+  if (outline.height < kLeastHeightPerLength * outline.length) return 0;
+  return std::min(kLeastHeightPerLength * outline.length, kLeastShareOfBand * WholeLinesBand(outline));
+}
+
+namespace {
+
+// Guard bars reach at most this many modules below the digits' bars.
+constexpr double kMostGuardModules = 10;
+
+Vector CornerOf(const SymbolOutline& outline, int index) {
+  return {static_cast<double>(outline.corners[2 * index]), static_cast<double>(outline.corners[2 * index + 1])};
+}
+
+// The luminance at a point, or -1 off the picture.
+int LuminanceAt(const DibPixels& pixels, const Vector& at) {
+  const int x = static_cast<int>(std::lround(at.x)), y = static_cast<int>(std::lround(at.y));
+  if (x < 0 || y < 0 || x >= pixels.width || y >= pixels.height) return -1;
+  const uint8_t* pixel = pixels.Row(y) + static_cast<size_t>(x) * pixels.bytesPerPixel;
+  return pixels.bytesPerPixel == 1 ? *pixel : Luminance(pixel);
+}
+
+Vector Along(const Vector& from, const Vector& direction, double distance) {
+  return {from.x + direction.x * distance, from.y + direction.y * distance};
+}
+
+// The middle of the darkest points within a module either way of `at` along the bars' side, two
+// pixels above it: where a guard bar's middle lies on that line.
+Vector DarkestNear(const DibPixels& pixels, const Vector& at, const Vector& along, const Vector& down, double module) {
+  constexpr double kStep = 0.25;
+  constexpr int kNearDarkest = 16;
+  std::vector<int> levels;
+  for (double offset = -module; offset <= module; offset += kStep)
+    levels.push_back(LuminanceAt(pixels, Along(Along(at, along, offset), down, -2)));
+  int least = 256;
+  for (int level : levels)
+    if (level >= 0) least = std::min(least, level);
+  double sum = 0;
+  int count = 0;
+  for (size_t i = 0; i < levels.size(); ++i)
+    if (levels[i] >= 0 && levels[i] <= least + kNearDarkest) sum += -module + kStep * static_cast<double>(i), ++count;
+  return count == 0 ? at : Along(at, along, sum / count);
+}
+
+}  // namespace
+
+void ReachGuardBars(const DibPixels& pixels, int modules, SymbolOutline& outline) {
+  const Vector bottomLeft = CornerOf(outline, 3), bottomRight = CornerOf(outline, 2);
+  const double length = std::hypot(bottomRight.x - bottomLeft.x, bottomRight.y - bottomLeft.y);
+  if (length == 0 || modules <= 0) return;
+  const Vector along{(bottomRight.x - bottomLeft.x) / length, (bottomRight.y - bottomLeft.y) / length};
+  const Vector down{-along.y, along.x};
+  const double module = length / modules;
+  // Each outer guard bar through its darkest point near where its middle should lie, half a
+  // module inside the bottom side's ends, just above that side.
+  const Vector left = DarkestNear(pixels, Along(bottomLeft, along, module / 2), along, down, module);
+  const Vector right = DarkestNear(pixels, Along(bottomRight, along, -module / 2), along, down, module);
+  const int dark = std::max(LuminanceAt(pixels, Along(left, down, -2)), LuminanceAt(pixels, Along(right, down, -2)));
+  const int light = LuminanceAt(pixels, Along(bottomLeft, along, -3 * module));
+  if (dark < 0 || light < 0 || light - dark < 32) return;
+  const int threshold = (dark + light + 1) / 2;
+  const int farthest = static_cast<int>(std::lround(kMostGuardModules * module));
+  int reached = 0;
+  for (int step = 0; step <= farthest; ++step) {
+    const int l = LuminanceAt(pixels, Along(left, down, step)), r = LuminanceAt(pixels, Along(right, down, step));
+    if (l < 0 || r < 0 || l >= threshold || r >= threshold) break;
+    reached = step;
+  }
+  for (int index : {2, 3}) {
+    const Vector moved = Along(CornerOf(outline, index), down, reached);
+    outline.corners[2 * index] = static_cast<int32_t>(std::lround(moved.x));
+    outline.corners[2 * index + 1] = static_cast<int32_t>(std::lround(moved.y));
+  }
+  outline.height += reached;
 }
 
 }  // namespace vxbarcode

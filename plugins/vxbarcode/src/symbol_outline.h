@@ -29,6 +29,21 @@ struct SymbolOutline {
 
 SymbolOutline OutlineOf(const DibPixels& pixels, const LineReading& reading);
 
+// The guard bars of an EAN or UPC symbol of `modules` modules reach below its digits' bars: the
+// outline's bottom side is moved to where both outer guard bars end.
+void ReachGuardBars(const DibPixels& pixels, int modules, SymbolOutline& outline);
+
+// The band of lines about a symbol's middle that cross all its bars, or may: fewer the more the
+// symbol is turned against them, but never less than a tenth of its length, which its reads may
+// reach over the ends of its first and last bars.
+double WholeLinesBand(const SymbolOutline& outline);
+
+// How far apart, across the lines, the lines that read a symbol alike must lie for it to be
+// believed: a tenth of its length (ReadOnEnoughLines), or a quarter of its band of whole lines
+// where the symbol is turned so far that fewer lines cross all its bars. Its bars, too, must be a
+// tenth of its length tall; 0 tells they are not.
+double LeastReadSpread(const SymbolOutline& outline);
+
 // The skew a linear reader reports for a symbol read in that direction: the turn that undoes it.
 inline double SkewOfTurn(double turn) {
   const double skew = 360 - turn;

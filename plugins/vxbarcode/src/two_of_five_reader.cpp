@@ -33,18 +33,28 @@ bool Continues(const Track& track, const LineHit& hit, int line) {
   return std::abs(hit.readStart - track.last.readStart) <= kDriftPixels + (line - track.lastLine);
 }
 
-bool Confirmed(const Track& track) {
-  return ReadOnEnoughLines(track.lines, track.lastLine - track.firstLine,
-                           std::abs(track.first.readEnd - track.first.readStart) + 1);
+SymbolOutline OutlineOf(const DibPixels& pixels, const Track& track, bool vertical) {
+  return OutlineOf(pixels, LineReading{vertical, track.firstLine, track.first.readStart, track.first.readEnd});
+}
+
+// Read alike on enough lines that lie far enough apart; a symbol turned so far that few lines
+// cross all its bars is judged by the lines that do (LeastReadSpread).
+bool Confirmed(const DibPixels& pixels, const Track& track, bool vertical) {
+  const int spread = track.lastLine - track.firstLine;
+  if (ReadOnEnoughLines(track.lines, spread, std::abs(track.first.readEnd - track.first.readStart) + 1)) return true;
+  if (track.lines < kLeastLines) return false;
+  const double leastSpread = LeastReadSpread(OutlineOf(pixels, track, vertical));
+  return leastSpread > 0 && spread >= leastSpread;
 }
 
 // Tracks no longer read on the last lines are done: moved aside, so that a page of many small
 // symbols costs each new line only the symbols it may continue. Returns the symbols reported.
-size_t Retire(std::vector<Track>& active, std::vector<Track>& done, int line, int step, size_t reported) {
+size_t Retire(const DibPixels& pixels, bool vertical, std::vector<Track>& active, std::vector<Track>& done, int line,
+              int step, size_t reported) {
   auto stale = [&](const Track& t) { return line - t.lastLine > kMissedLines * step; };
   for (const Track& track : active)
     if (stale(track)) {
-      reported += Confirmed(track);
+      reported += Confirmed(pixels, track, vertical);
       done.push_back(track);
     }
   active.erase(std::remove_if(active.begin(), active.end(), stale), active.end());
@@ -64,8 +74,7 @@ void Follow(std::vector<Track>& tracks, const LineHit& hit, int line) {
 
 // The symbol's box from the first line that read it.
 FoundSymbol SymbolOf(const DibPixels& pixels, const Track& track, bool vertical) {
-  const SymbolOutline outline =
-      OutlineOf(pixels, LineReading{vertical, track.firstLine, track.first.readStart, track.first.readEnd});
+  const SymbolOutline outline = OutlineOf(pixels, track, vertical);
   FoundSymbol found;
   found.value = track.first.digits;
   found.type = track.first.type;
@@ -75,6 +84,9 @@ FoundSymbol SymbolOf(const DibPixels& pixels, const Track& track, bool vertical)
   return found;
 }
 
+// Lines a step apart, and every line about those that read a symbol: the lines skipped before
+// one and those after it while they read, so that a symbol turned so far that only a narrow band
+// of lines crosses all its bars reads on enough of them.
 void ReadLines(const DibPixels& pixels, bool vertical, std::vector<FoundSymbol>& found) {
   const int lineCount = vertical ? pixels.width : pixels.height;
   const int step = std::max(1, lineCount / kLinesAcross);
@@ -82,14 +94,23 @@ void ReadLines(const DibPixels& pixels, bool vertical, std::vector<FoundSymbol>&
   LineRuns runs;
   std::vector<Track> active, done;
   size_t reported = found.size();
-  for (int line = 0; line < lineCount && reported < kMaxSymbols; line += step) {
-    reported = Retire(active, done, line, step, reported);
+  int line = 0, previous = -1, everyLineUntil = -1;
+  while (line < lineCount && reported < kMaxSymbols) {
     ReadLine(pixels, vertical, line, luminance, runs);
-    for (const LineHit& hit : FindTwoOfFiveOnLine(runs)) Follow(active, hit, line);
+    const std::vector<LineHit> hits = FindTwoOfFiveOnLine(runs);
+    if (!hits.empty() && line - previous > 1) {
+      everyLineUntil = line;
+      line = previous + 1;
+      continue;
+    }
+    reported = Retire(pixels, vertical, active, done, line, step, reported);
+    for (const LineHit& hit : hits) Follow(active, hit, line);
+    previous = line;
+    line += !hits.empty() || line < everyLineUntil ? 1 : step;
   }
   done.insert(done.end(), active.begin(), active.end());
   for (const Track& track : done)
-    if (Confirmed(track)) found.push_back(SymbolOf(pixels, track, vertical));
+    if (Confirmed(pixels, track, vertical)) found.push_back(SymbolOf(pixels, track, vertical));
 }
 
 }  // namespace
