@@ -4,6 +4,7 @@
 // with 2-pixel modules, three real photos, and the boxes of symbols on a turned page against
 // their true outlines. zint draws the symbols, ImageMagick makes the pictures, and zbarimg reads
 // them too where a test says every reader should.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -23,6 +24,16 @@ std::string FileText(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The lines of a text, sorted.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
 }
 
 struct Point {
@@ -115,7 +126,8 @@ TEST_F(LinearReaderPhotosTest, UprightPhotosReadInBothModes) {
 // Real photos: two upright ones every open reader reads, and a UPC-A upside down that none reads,
 // where a misread once passed its check digit. Then photo-like pictures of an EAN or UPC upside
 // down or mirrored, where the library reads the true value on many lines and another value with a
-// valid check digit on a few lines of the same bars: only the true value is given.
+// valid check digit on a few lines of the same bars: only the true value is given. Last, 1-bit
+// 150-dpi fax pages of 2-pixel modules whose Code 39 has wide elements only twice the narrow.
 TEST_F(LinearReaderPhotosTest, RealPhotosGiveTheirValueOrNothing) {
   const struct {
     const char* name;
@@ -125,17 +137,21 @@ TEST_F(LinearReaderPhotosTest, RealPhotosGiveTheirValueOrNothing) {
                {"zxing-upca-4-5", false},
                {"upca-mirrored-beside-a-misread", true},
                {"ean8-upside-down-beside-a-misread", true},
-               {"ean13-upside-down-beside-a-misread", true}};
+               {"ean13-upside-down-beside-a-misread", true},
+               {"fax-code39-upce", true},
+               {"fax-code39-ean13", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string value = FileText(LinearData(std::string(c.name) + ".txt"));
+    const std::vector<std::string> held = Lines(FileText(LinearData(std::string(c.name) + ".txt")));
     for (const auto mode : {vexiro::BestQuality, vexiro::BestSpeed}) {
       SCOPED_TRACE(mode);
-      const std::vector<std::string> values = Read(LinearData(std::string(c.name) + ".png"), mode);
+      std::vector<std::string> values = Read(LinearData(std::string(c.name) + ".png"), mode);
+      std::sort(values.begin(), values.end());
       if (c.readable) {
-        EXPECT_EQ(values, std::vector<std::string>{value});
+        EXPECT_EQ(values, held);
       }
-      for (const std::string& v : values) EXPECT_EQ(v, value) << "a value the photo does not hold";
+      for (const std::string& v : values)
+        EXPECT_TRUE(std::binary_search(held.begin(), held.end(), v)) << v << ": a value the photo does not hold";
     }
   }
 }
@@ -178,7 +194,9 @@ TEST_F(LinearReaderPhotosTest, FaxPagesWithTwoPixelModulesRead) {
     const char* turn;
   } cases[] = {{"-b EANX -d 590123412345", "5901234123457", "0.8"},
                {"-b C25INTER -d 12345678", "12345678", "-1.2"},
-               {"-b UPCA -d 03600029145", "036000291452", "1.5"}};
+               {"-b UPCA -d 03600029145", "036000291452", "1.5"},
+               {"-b CODE39 -d FAX-39.Z", "FAX-39.Z", "1.1"},
+               {"-b CODE39 -d 'Q $/+%7'", "Q $/+%7", "-0.7"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.zint);
     const std::string symbol = scratch_ / "symbol.png", page = scratch_ / "fax.png";

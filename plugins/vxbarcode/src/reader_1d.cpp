@@ -8,9 +8,9 @@
 #include "../vxbarcode.h"
 #include "check_characters.h"
 #include "scan_lines.h"
+#include "scan_line_reader.h"
 #include "scanners.h"
 #include "symbol_outline.h"
-#include "two_of_five_reader.h"
 #include "zxing_view.h"
 
 namespace vxbarcode {
@@ -342,21 +342,52 @@ bool AnyBelieved(const DibPixels& pixels, const std::vector<Reading>& readings) 
                      [&](const Reading& reading) { return Judged(pixels, reading, readings); });
 }
 
+Point CentreOf(const FoundSymbol& s) {
+  return {(s.corners[0] + s.corners[2] + s.corners[4] + s.corners[6]) / 4.0,
+          (s.corners[1] + s.corners[3] + s.corners[5] + s.corners[7]) / 4.0};
+}
+
+double LengthOf(const FoundSymbol& s) { return std::hypot(s.corners[2] - s.corners[0], s.corners[3] - s.corners[1]); }
+
+bool SamePlace(const FoundSymbol& a, const FoundSymbol& b) {
+  const Point p = CentreOf(a), q = CentreOf(b);
+  return std::hypot(p.x - q.x, p.y - q.y) < std::max(LengthOf(a), LengthOf(b)) / 2;
+}
+
+// The symbols of the reader's own scan lines beside the library's: one the library read too
+// (Code 39), or one read on both rows and columns, is given once; where the two decoders read one
+// place of one symbology as different values, neither is given.
+void AddOwnSymbols(std::vector<FoundSymbol>& own, std::vector<FoundSymbol>& found) {
+  const size_t library = found.size();
+  std::vector<bool> refused(library, false);
+  for (FoundSymbol& symbol : own) {
+    bool keep = true;
+    for (size_t i = 0; i < found.size(); ++i) {
+      if (found[i].type != symbol.type || !SamePlace(found[i], symbol)) continue;
+      keep = false;
+      if (i < library && found[i].value != symbol.value) refused[i] = true;
+    }
+    if (keep) found.push_back(std::move(symbol));
+  }
+  for (size_t i = library; i-- > 0;)
+    if (refused[i]) found.erase(found.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
 // Rows first; the thorough mode reads the columns as well, the quick one only when the rows
 // gave nothing, so that a page turned a quarter still reads. The readings of both are judged
-// together, as one symbol may read both ways. The 2 of 5 symbologies the library does not know
-// come from the same pixels.
+// together, as one symbol may read both ways. The symbologies the reader decodes itself come from
+// the same pixels.
 std::vector<FoundSymbol> RecogniseLinear(const DibPixels& pixels, int32_t performance, const ScanStart&) {
   std::vector<Reading> readings;
   AddReadings(pixels, false, readings);
-  std::vector<FoundSymbol> twoOfFive = ReadTwoOfFive(pixels, false);
-  if (performance == 1 || (twoOfFive.empty() && !AnyBelieved(pixels, readings))) {
+  std::vector<FoundSymbol> own = ReadOnScanLines(pixels, false);
+  if (performance == 1 || (own.empty() && !AnyBelieved(pixels, readings))) {
     AddReadings(pixels, true, readings);
-    for (FoundSymbol& symbol : ReadTwoOfFive(pixels, true)) twoOfFive.push_back(std::move(symbol));
+    for (FoundSymbol& symbol : ReadOnScanLines(pixels, true)) own.push_back(std::move(symbol));
   }
   std::vector<FoundSymbol> found;
   AddBelieved(pixels, readings, found);
-  for (FoundSymbol& symbol : twoOfFive) found.push_back(std::move(symbol));
+  AddOwnSymbols(own, found);
   return found;
 }
 

@@ -18,7 +18,7 @@ constexpr int kShiftPerLine = 2;
 // A line continues the symbol while this share of the pattern's pixels agrees with it.
 constexpr double kLeastAgreement = 0.85;
 // A line shows the reading line's bars while its luminance correlates with theirs this well.
-constexpr double kLeastCorrelation = 0.75;
+constexpr double kLeastCorrelation = 0.4;
 // Bars are followed at most this many symbol lengths from the reading's line, which bounds the
 // work on a picture of endless stripes.
 constexpr int kMostLengths = 2;
@@ -212,6 +212,18 @@ Fit FitOf(const std::vector<LineShift>& shifts) {
   return fit;
 }
 
+// The fit again without the lines that stray from it by more than a fraction of a pixel: those
+// near the bars' ends, where blur or a ragged print cut makes the profile lean, would tilt an
+// upright symbol by a few hundredths of a degree.
+Fit TrimmedFitOf(const std::vector<LineShift>& shifts) {
+  constexpr double kMostResidual = 0.35;
+  const Fit fit = FitOf(shifts);
+  std::vector<LineShift> kept;
+  for (const LineShift& s : shifts)
+    if (std::abs(s.shift - fit.intercept - fit.slope * s.offset) <= kMostResidual) kept.push_back(s);
+  return kept.size() * 2 >= shifts.size() ? FitOf(kept) : fit;
+}
+
 struct Vector {
   double x = 0, y = 0;
 };
@@ -250,7 +262,10 @@ SymbolOutline OutlineOf(const DibPixels& pixels, const LineReading& reading) {
     Follow(pixels, read, pattern, profile, -1, most, shifts, first);
     Follow(pixels, read, pattern, profile, 1, most, shifts, last);
   }
-  const Fit fit = FitOf(shifts);
+  Fit fit = TrimmedFitOf(shifts);
+  // A lean that moves the bars by less than this over their whole height is resampling's noise.
+  constexpr double kLeastLeanShift = 0.05;
+  if (std::abs(fit.slope) * (last - first) < kLeastLeanShift) fit = Fit{0, 0};
 
   // The bars lean by phi from the lines' normal; the reading runs across them.
   const double phi = std::atan(fit.slope);
@@ -286,9 +301,22 @@ double WholeLinesBand(const SymbolOutline& outline) {
 }
 
 double LeastReadSpread(const SymbolOutline& outline) {
-  constexpr double kLeastShareOfBand = 0.25;
+  // Up to this lean of the bars from the lines' normal most lines across the bars cross them all,
+  // or a quarter of its band of whole lines where its bars are short; from the second on, only a
+  // narrow band about the symbol's middle does, whose extent the outline cannot tell well enough
+  // to ask a share of it.
+  constexpr double kUprightLean = 10, kSteepLean = 30;
+  constexpr double kSteepSpread = 2;
   if (outline.height < kLeastHeightPerLength * outline.length) return 0;
-  return std::min(kLeastHeightPerLength * outline.length, kLeastShareOfBand * WholeLinesBand(outline));
+  const double quarter = std::fmod(outline.turn, 90);
+  const double lean = std::min(quarter, 90 - quarter);
+  constexpr double kLeastShareOfBand = 0.25;
+  const double upright =
+      std::min(kLeastHeightPerLength * outline.length, kLeastShareOfBand * WholeLinesBand(outline));
+  if (lean <= kUprightLean) return upright;
+  if (lean >= kSteepLean) return std::min(upright, kSteepSpread);
+  const double share = (lean - kUprightLean) / (kSteepLean - kUprightLean);
+  return std::min(upright, upright + share * (kSteepSpread - upright));
 }
 
 namespace {

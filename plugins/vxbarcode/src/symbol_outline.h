@@ -39,9 +39,10 @@ void ReachGuardBars(const DibPixels& pixels, int modules, SymbolOutline& outline
 double WholeLinesBand(const SymbolOutline& outline);
 
 // How far apart, across the lines, the lines that read a symbol alike must lie for it to be
-// believed: a tenth of its length (ReadOnEnoughLines), or a quarter of its band of whole lines
-// where the symbol is turned so far that fewer lines cross all its bars. Its bars, too, must be a
-// tenth of its length tall; 0 tells they are not.
+// believed: a tenth of its length (ReadOnEnoughLines) while its bars stand about square to the
+// lines, or a quarter of its band of whole lines where that band is narrower; a few pixels where
+// the bars lean so far that only a narrow band of lines crosses them all.
+// Its bars, too, must be a tenth of its length tall; 0 tells they are not.
 double LeastReadSpread(const SymbolOutline& outline);
 
 // The skew a linear reader reports for a symbol read in that direction: the turn that undoes it.

@@ -1,10 +1,11 @@
-#include "two_of_five_reader.h"
+#include "scan_line_reader.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "check_characters.h"
+#include "code39_line.h"
 #include "symbol_outline.h"
 #include "two_of_five.h"
 
@@ -14,6 +15,7 @@ namespace {
 // About this many lines are read across the picture, as the linear library's thorough mode
 // does; a symbol must be read alike on enough of them (ReadOnEnoughLines).
 constexpr int kLinesAcross = 256;
+constexpr int32_t kTypeCode39 = 32;
 // Lines of one symbol may miss in between (a blot, a crease) and drift along by a skew.
 constexpr int kMissedLines = 3;
 constexpr int kDriftPixels = 4;
@@ -33,8 +35,37 @@ bool Continues(const Track& track, const LineHit& hit, int line) {
   return std::abs(hit.readStart - track.last.readStart) <= kDriftPixels + (line - track.lastLine);
 }
 
+// A symbol whose lines stopped reading for a while (a speck, a fold, a fax's lost lines) may have
+// been set aside and met again as a new track: the two are one where the later one continues the
+// earlier within the symbol's length across the lines.
+void FoldTracks(std::vector<Track>& tracks) {
+  std::sort(tracks.begin(), tracks.end(), [](const Track& a, const Track& b) { return a.firstLine < b.firstLine; });
+  std::vector<Track> folded;
+  for (const Track& track : tracks) {
+    auto earlier = std::find_if(folded.begin(), folded.end(), [&](const Track& e) {
+      return Continues(e, track.first, track.firstLine) &&
+             track.firstLine - e.lastLine <= std::abs(e.first.readEnd - e.first.readStart);
+    });
+    if (earlier == folded.end()) {
+      folded.push_back(track);
+      continue;
+    }
+    earlier->last = track.last;
+    earlier->lastLine = track.lastLine;
+    earlier->lines += track.lines;
+  }
+  tracks = std::move(folded);
+}
+
+// The outline followed from the first or the last line that read the symbol, whichever follows
+// its bars over more lines: on a 1-bit page one of them may stand where the bars' edges are ragged.
 SymbolOutline OutlineOf(const DibPixels& pixels, const Track& track, bool vertical) {
-  return OutlineOf(pixels, LineReading{vertical, track.firstLine, track.first.readStart, track.first.readEnd});
+  const SymbolOutline fromFirst =
+      OutlineOf(pixels, LineReading{vertical, track.firstLine, track.first.readStart, track.first.readEnd});
+  if (track.lastLine == track.firstLine) return fromFirst;
+  const SymbolOutline fromLast =
+      OutlineOf(pixels, LineReading{vertical, track.lastLine, track.last.readStart, track.last.readEnd});
+  return fromLast.lines > fromFirst.lines ? fromLast : fromFirst;
 }
 
 // Read alike on enough lines that lie far enough apart; a symbol turned so far that few lines
@@ -80,7 +111,7 @@ FoundSymbol SymbolOf(const DibPixels& pixels, const Track& track, bool vertical)
   found.type = track.first.type;
   found.corners = outline.corners;
   found.skew = SkewOfTurn(outline.turn);
-  found.checksum = TwoOfFiveCheckVerifies(found.value);
+  found.checksum = found.type == kTypeCode39 ? Code39CheckVerifies(found.value) : TwoOfFiveCheckVerifies(found.value);
   return found;
 }
 
@@ -97,7 +128,8 @@ void ReadLines(const DibPixels& pixels, bool vertical, std::vector<FoundSymbol>&
   int line = 0, previous = -1, everyLineUntil = -1;
   while (line < lineCount && reported < kMaxSymbols) {
     ReadLine(pixels, vertical, line, luminance, runs);
-    const std::vector<LineHit> hits = FindTwoOfFiveOnLine(runs);
+    std::vector<LineHit> hits = FindTwoOfFiveOnLine(runs);
+    for (LineHit& hit : FindCode39OnLine(runs)) hits.push_back(std::move(hit));
     if (!hits.empty() && line - previous > 1) {
       everyLineUntil = line;
       line = previous + 1;
@@ -109,13 +141,14 @@ void ReadLines(const DibPixels& pixels, bool vertical, std::vector<FoundSymbol>&
     line += !hits.empty() || line < everyLineUntil ? 1 : step;
   }
   done.insert(done.end(), active.begin(), active.end());
+  FoldTracks(done);
   for (const Track& track : done)
     if (Confirmed(pixels, track, vertical)) found.push_back(SymbolOf(pixels, track, vertical));
 }
 
 }  // namespace
 
-std::vector<FoundSymbol> ReadTwoOfFive(const DibPixels& pixels, bool vertical) {
+std::vector<FoundSymbol> ReadOnScanLines(const DibPixels& pixels, bool vertical) {
   std::vector<FoundSymbol> found;
   ReadLines(pixels, vertical, found);
   return found;
