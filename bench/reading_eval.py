@@ -230,13 +230,19 @@ class Maker:
         img = jpeg(img, q or r.randint(40, 90))
         self.save(category, img, [{"value": value, "kind": kind, "corners": corners}])
 
+    def text_page(self, W, H, lines, left, top, spacing, length):
+        """A white page of `lines` lines of random letters and digits."""
+        page = Image.new("L", (W, H), 255)
+        d = ImageDraw.Draw(page)
+        for i in range(lines):
+            text = "".join(self.rng.choice("abcdefgh ijklmnop 0123456789") for _ in range(length))
+            d.text((left, top + spacing * i), text, fill=0)
+        return page
+
     def fax_page(self, kinds):
         r = self.rng
         W, H = 1240, 1754  # A4 at 150 dpi
-        page = Image.new("L", (W, H), 255)
-        d = ImageDraw.Draw(page)
-        for i in range(30):
-            d.text((80, 60 + 40 * i), "".join(r.choice("abcdefgh ijklmnop 0123456789") for _ in range(60)), fill=0)
+        page = self.text_page(W, H, lines=30, left=80, top=60, spacing=40, length=60)
         symbols = []
         turn = r.uniform(-1.5, 1.5)
         for i, kind in enumerate(kinds):
@@ -253,10 +259,7 @@ class Maker:
     def linear_page(self, kinds, turn):
         r = self.rng
         W, H = 2480, 3508  # A4 at 300 dpi
-        page = Image.new("L", (W, H), 255)
-        d = ImageDraw.Draw(page)
-        for i in range(60):
-            d.text((150, 100 + 55 * i), "".join(r.choice("abcdefgh ijklmnop 0123456789") for _ in range(80)), fill=0)
+        page = self.text_page(W, H, lines=60, left=150, top=100, spacing=55, length=80)
         symbols = []
         for i, kind in enumerate(kinds):
             data, symbol = drawn_linear(kind, r, r.randint(20, 60), self.scratch)

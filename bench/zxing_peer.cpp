@@ -1,7 +1,8 @@
 // The benchmarks' ZXing-C++ peer: loads a PNG as grey through libpng's simple interface and prints
 // the value of each symbol ZXing finds on it, one a line: DataMatrix symbols, or with --linear the
-// linear symbologies the 1D reader reads (ZXing's own defaults otherwise: rows, columns and a
-// downscaled pass).
+// linear symbologies the 1D reader reads. Linear symbols are read on rows and on columns in two
+// calls, each value printed once: asked to turn the picture itself, this version of the library
+// aborts on an assertion when a symbol reads both ways.
 // usage: zxing_peer [--linear] PICTURE.png
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
@@ -9,6 +10,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -38,7 +41,17 @@ int main(int argc, char** argv) {
                    ZXing::BarcodeFormat::Code128 | ZXing::BarcodeFormat::EAN8 | ZXing::BarcodeFormat::EAN13 |
                    ZXing::BarcodeFormat::ITF | ZXing::BarcodeFormat::UPCA | ZXing::BarcodeFormat::UPCE
              : ZXing::BarcodeFormats(ZXing::BarcodeFormat::DataMatrix);
-  const auto hints = ZXing::DecodeHints().setFormats(formats).setTryHarder(true);
-  for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) std::printf("%s\n", result.text().c_str());
+  if (!linear) {
+    const auto hints = ZXing::DecodeHints().setFormats(formats).setTryHarder(true);
+    for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) std::printf("%s\n", result.text().c_str());
+    return 0;
+  }
+  const auto hints = ZXing::DecodeHints().setFormats(formats).setTryHarder(true).setTryRotate(false).setTryDownscale(false);
+  const ZXing::ImageView columns(pixels.data(), static_cast<int>(image.height), static_cast<int>(image.width),
+                                 ZXing::ImageFormat::Lum, 1, static_cast<int>(image.width));
+  std::set<std::string> printed;
+  for (const ZXing::ImageView& lines : {view, columns})
+    for (const ZXing::Result& result : ZXing::ReadBarcodes(lines, hints))
+      if (printed.insert(result.text()).second) std::printf("%s\n", result.text().c_str());
   return 0;
 }

@@ -214,6 +214,34 @@ TEST_F(LinearReaderPhotosTest, FaxPagesWithTwoPixelModulesRead) {
   }
 }
 
+// Long symbols stacked close above each other, as on a shipping label: one place holds one value,
+// but symbols above each other are apart however long they are.
+TEST_F(LinearReaderPhotosTest, SymbolsStackedOnALabelReadEach) {
+  VX_REQUIRE_TOOL("zint");
+  VX_REQUIRE_TOOL("convert");
+  const std::vector<std::string> values = {"CODE39", "Code-128 label", "SHIP-TO-0815"};
+  const char* symbologies[] = {"8", "20", "8"};
+  std::string compose = "convert -size 1400x1100 xc:white";
+  for (size_t i = 0; i < values.size(); ++i) {
+    const std::string symbol = scratch_ / ("s" + std::to_string(i) + ".png");
+    bool ok = false;
+    RunTool(std::string("zint --scale=3 -b ") + symbologies[i] + " -d " + Quote(values[i]) + " -o " + Quote(symbol),
+            &ok);
+    ASSERT_TRUE(ok);
+    compose += " " + Quote(symbol) + " -geometry +100+" + std::to_string(60 + 340 * i) + " -composite";
+  }
+  const std::string page = scratch_ / "label.png";
+  bool ok = false;
+  RunTool(compose + " -type truecolor " + Quote(page), &ok);
+  ASSERT_TRUE(ok);
+  for (const auto mode : {vexiro::BestQuality, vexiro::BestSpeed}) {
+    SCOPED_TRACE(mode);
+    std::vector<std::string> read = Read(page, mode);
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, values);
+  }
+}
+
 // On a page turned 4 degrees every symbol reports that skew and a box whose corners lie on its
 // true outline: the bars top to bottom (an EAN's guard bars to their ends), first bar to last.
 TEST_F(LinearReaderPhotosTest, BoxesFollowTheBarsOfATurnedPage) {

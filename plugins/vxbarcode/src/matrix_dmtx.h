@@ -4,6 +4,7 @@
 // region starts they may try, by the symbol sizes they look for, and by the scan's time.
 #pragma once
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "dib_source.h"
@@ -27,6 +28,10 @@ struct DmtxLimits {
 // The symbol ZXing found, looked for again by libdmtx in the part of the picture around it;
 // where libdmtx reads the same value there, the symbol takes libdmtx's corners, rows and columns.
 void FitWithDmtx(const DibPixels& pixels, FoundSymbol& symbol, const SearchBudget& budget);
+
+// The values a fresh libdmtx search reads in the part of the picture about `symbol`, its own value
+// or another one.
+std::vector<std::string> DmtxValuesAbout(const DibPixels& pixels, const FoundSymbol& symbol, const SearchBudget& budget);
 
 // libdmtx's own scan of the whole picture, in its order, within `limits` (each new symbol it
 // finds grants it its starts and time afresh, within `budget`): starts inside the `known`

@@ -253,17 +253,28 @@ struct Point {
   double x = 0, y = 0;
 };
 
-Point CentreOf(const SymbolOutline& o) {
-  return {(o.corners[0] + o.corners[2] + o.corners[4] + o.corners[6]) / 4.0,
-          (o.corners[1] + o.corners[3] + o.corners[5] + o.corners[7]) / 4.0};
+Point CentreOf(const std::array<int32_t, 8>& c) { return {(c[0] + c[2] + c[4] + c[6]) / 4.0, (c[1] + c[3] + c[5] + c[7]) / 4.0}; }
+
+// Whether two boxes stand for one place: their middles lie within half the longer one's length of
+// each other along the bars' reading direction, and within half the taller one's height across
+// it (a few pixels more for a box whose bars could hardly be followed). Symbols stacked above each
+// other on a label are apart however long they are.
+bool SamePlace(const std::array<int32_t, 8>& a, const std::array<int32_t, 8>& b) {
+  const double ax = a[2] - a[0], ay = a[3] - a[1], length = std::hypot(ax, ay);
+  if (length == 0) return false;
+  const Point p = CentreOf(a), q = CentreOf(b);
+  const double dx = q.x - p.x, dy = q.y - p.y;
+  const double along = std::abs(dx * ax + dy * ay) / length, across = std::abs(dx * ay - dy * ax) / length;
+  auto side = [](const std::array<int32_t, 8>& c, int from, int to) {
+    return std::hypot(c[2 * to] - c[2 * from], c[2 * to + 1] - c[2 * from + 1]);
+  };
+  const double longer = std::max(side(a, 0, 1), side(b, 0, 1)), taller = std::max(side(a, 0, 3), side(b, 0, 3));
+  return along < longer / 2 && across < taller / 2 + std::max(2.0, 0.05 * longer);
 }
 
 // Two readings of one place: a symbol turned about 45 degrees reads on rows and on columns alike,
 // and lines far apart across one symbol come back as results of their own.
-bool SamePlace(const Reading& a, const Reading& b) {
-  const Point p = CentreOf(a.outline), q = CentreOf(b.outline);
-  return std::hypot(p.x - q.x, p.y - q.y) < std::max(a.outline.length, b.outline.length) / 2;
-}
+bool SamePlace(const Reading& a, const Reading& b) { return SamePlace(a.outline.corners, b.outline.corners); }
 
 bool SameSymbol(const Reading& a, const Reading& b) {
   return a.symbology == b.symbology && a.text.main == b.text.main && SamePlace(a, b);
@@ -342,17 +353,7 @@ bool AnyBelieved(const DibPixels& pixels, const std::vector<Reading>& readings) 
                      [&](const Reading& reading) { return Judged(pixels, reading, readings); });
 }
 
-Point CentreOf(const FoundSymbol& s) {
-  return {(s.corners[0] + s.corners[2] + s.corners[4] + s.corners[6]) / 4.0,
-          (s.corners[1] + s.corners[3] + s.corners[5] + s.corners[7]) / 4.0};
-}
-
-double LengthOf(const FoundSymbol& s) { return std::hypot(s.corners[2] - s.corners[0], s.corners[3] - s.corners[1]); }
-
-bool SamePlace(const FoundSymbol& a, const FoundSymbol& b) {
-  const Point p = CentreOf(a), q = CentreOf(b);
-  return std::hypot(p.x - q.x, p.y - q.y) < std::max(LengthOf(a), LengthOf(b)) / 2;
-}
+bool SamePlace(const FoundSymbol& a, const FoundSymbol& b) { return SamePlace(a.corners, b.corners); }
 
 // The symbols of the reader's own scan lines beside the library's: one the library read too
 // (Code 39), or one read on both rows and columns, is given once; where the two decoders read one
