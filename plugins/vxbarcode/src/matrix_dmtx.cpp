@@ -242,6 +242,10 @@ std::optional<FoundSymbol> SearchAbout(const DibPixels& pixels, const FoundSymbo
   return std::nullopt;
 }
 
+}  // namespace
+
+namespace {
+
 // The luminance at a point of the picture, top-down pixels; -1 off it.
 int LevelAt(const DibPixels& pixels, double x, double y) {
   const int px = static_cast<int>(std::lround(x)), py = static_cast<int>(std::lround(y));
@@ -250,11 +254,8 @@ int LevelAt(const DibPixels& pixels, double x, double y) {
   return pixels.bytesPerPixel == 1 ? *pixel : Luminance(pixel);
 }
 
-// The share of a symbol's modules whose middles lie near the level halfway between its darkest
-// and lightest ones: few where each module reads plainly dark or light, many where blur has run
-// the modules into each other, so that a region fitted there reads guesses. Error correction
-// may then pass on another value: a symbol only libdmtx's whole-picture scan found is believed
-// while at most kMostDoubtfulModules of its modules are in doubt.
+}  // namespace
+
 double ShareOfDoubtfulModules(const DibPixels& pixels, const FoundSymbol& symbol) {
   constexpr double kDoubtfulBand = 0.2;
   if (symbol.rows <= 0 || symbol.columns <= 0) return 1;
@@ -276,7 +277,6 @@ double ShareOfDoubtfulModules(const DibPixels& pixels, const FoundSymbol& symbol
   return static_cast<double>(doubtful) / static_cast<double>(levels.size());
 }
 
-}  // namespace
 
 void FitWithDmtx(const DibPixels& pixels, FoundSymbol& symbol, const SearchBudget& budget) {
   if (!DmtxReads(symbol)) return;
@@ -305,20 +305,24 @@ std::vector<FoundSymbol> ScanWithDmtx(const DibPixels& pixels, const MatrixSeeds
   MetSymbols symbols(std::move(known));
   MatrixScanOrder order = search.Order();
   int starts = limits.starts, x = 0, y = 0;
-  SearchBudget share = budget.Within(limits.time);
+  // The scan's own share of the time, and the share the last new symbol granted: it goes on
+  // while either lasts.
+  const SearchBudget first = budget.Within(limits.time);
+  std::optional<SearchBudget> renewed;
+  auto spent = [&] { return first.Spent() && (!renewed || renewed->Spent()); };
   unsigned steps = 0;
   while (order.Next(x, y) && symbols.MetCount() < kMaxSymbols) {
-    if (++steps % kStepsAClockLook == 0 && share.Spent()) break;
+    if (++steps % kStepsAClockLook == 0 && spent()) break;
     if (starts == 0 && symbols.AllMet()) break;
     if (!seeds.MayStart(x, y) || symbols.MeetAt(x, pixels.height - 1 - y) || starts == 0) continue;
     --starts;
-    if (share.Spent()) break;
+    if (spent()) break;
     std::optional<FoundSymbol> found = search.TryStart(x, y);
     if (found && !symbols.Knows(*found) && ShareOfDoubtfulModules(pixels, *found) > kMostDoubtfulModules) continue;
     // A page of many symbols keeps the scan going for as long as it keeps finding new ones.
     if (found && symbols.MeetOrAdd(std::move(*found))) {
-      starts = limits.starts;
-      share = budget.Within(limits.time);
+      starts = std::max(starts, limits.renewedStarts);
+      renewed = budget.Within(limits.renewedTime);
     }
   }
   return std::move(symbols).Ordered();

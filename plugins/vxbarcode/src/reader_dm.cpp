@@ -24,14 +24,17 @@ constexpr char kGroupSeparator = 0x1D;
 // symbol side worth finding on paper is about 2.5 mm.
 constexpr double kSmallestEdgeMillimetres = 2.5;
 constexpr int kSmallestEdgePixels = 10;
-// libdmtx's own scan tries this many region starts at most, for at most this long, from its
-// start and again from each new symbol it finds: a start costs a few microseconds where it fails
-// at once, as on most of a page of text, to near a millisecond along the bars of a linear symbol
-// or in a photo's grain. The scan runs coarse first and skips the symbols ZXing found, so its
-// starts go to what ZXing missed: on a turned, blurred or JPEG-damaged page of small symbols,
-// most of them, which it meets only late in its order.
+// libdmtx's own scan tries this many region starts at most, for at most this long a megapixel of
+// the picture within the bounds below, from its start and again from each new symbol it finds. A
+// start costs a few microseconds where it fails at once, as on most of a page of text, to near a
+// millisecond along the bars of a linear symbol or in a photo's grain. The scan runs coarse first
+// and skips the symbols ZXing found, so its starts go to what ZXing missed: on a turned, blurred
+// or JPEG-damaged page of small symbols most of them, which it meets only late in its order,
+// while a small photo without a symbol is let go soon.
 constexpr int kWholeScanStarts = 200000;
-constexpr std::chrono::milliseconds kWholeScanTime{250};
+constexpr std::chrono::milliseconds kWholeScanTimeAMegapixel{50};
+constexpr std::chrono::milliseconds kLeastWholeScanTime{100};
+constexpr std::chrono::milliseconds kMostWholeScanTime{250};
 // Marks of less contrast than this are not told apart from paper and noise when looking for the
 // areas that may hold a symbol; a symbol printed that faint is still read from the whole picture.
 constexpr int kLeastContrast = 48;
@@ -48,6 +51,17 @@ constexpr std::chrono::milliseconds kScanClockLimit{12000};
 int SmallestEdge(double dpi) {
   return std::max(kSmallestEdgePixels, static_cast<int>(std::lround(kSmallestEdgeMillimetres / 25.4 * dpi)));
 }
+
+DmtxLimits WholeScanLimits(const DibPixels& pixels, int smallest) {
+  const double megapixels = static_cast<double>(pixels.width) * pixels.height / 1e6;
+  const auto time = std::clamp(std::chrono::milliseconds(std::lround(kWholeScanTimeAMegapixel.count() * megapixels)),
+                               kLeastWholeScanTime, kMostWholeScanTime);
+  return DmtxLimits{smallest, 0, kWholeScanStarts, time, kWholeScanStarts, time};
+}
+
+// A symbol with fewer modules in doubt (ShareOfDoubtfulModules) than this reads plainly: no second
+// reading is asked of it. The two misreads met had a fifth and a third of theirs in doubt.
+constexpr double kDoubtWorthASecondReading = 0.1;
 
 // Whether a symbol libdmtx's whole-picture scan alone found reads as another value to ZXing in
 // an enlarged copy of its part of the picture, or to a fresh libdmtx search there. On a small or
@@ -89,10 +103,11 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
   const MatrixSeeds seeds(pixels, budget);
   const std::vector<FoundSymbol> known = found;
   std::vector<FoundSymbol> scanned =
-      ScanWithDmtx(pixels, seeds, std::move(found), DmtxLimits{smallest, 0, kWholeScanStarts, kWholeScanTime}, budget);
+      ScanWithDmtx(pixels, seeds, std::move(found), WholeScanLimits(pixels, smallest), budget);
   std::erase_if(scanned, [&](const FoundSymbol& symbol) {
     const bool new_ = std::none_of(known.begin(), known.end(), [&](const FoundSymbol& k) { return SameSymbol(k, symbol); });
-    return new_ && ReadOtherwise(pixels, symbol, budget);
+    return new_ && ShareOfDoubtfulModules(pixels, symbol) > kDoubtWorthASecondReading &&
+           ReadOtherwise(pixels, symbol, budget);
   });
   return scanned;
 }
