@@ -291,6 +291,23 @@ def matrix_rows(vx, zxing_peer, inputs):
     return found
 
 
+def linear_rows(vx, zxing_peer, page):
+    """The linear reader on an A4 page of seven symbologies in both modes, beside zbarimg and the
+    ZXing-C++ peer (rows and columns), with what each found and the member's own CPU (the row's
+    less a load of the page alone, in the same rounds): BestQuality reads the columns too."""
+    found = []
+    load = f'id = CreateImageFromFile("{page}")'
+    loading = vx("linear-load", load)
+    for mode, name in ((0, "BestSpeed"), (1, "BestQuality")):
+        mine = vx(f"linear-{mode}", load, f"expect Barcode1DReaderDoScan({mode}) = 0",
+                  "expect Barcode1DReaderGetBarcodeCount() = 7", "print Barcode1DReaderGetBarcodeCount()")
+        found.append(Row(f"1D symbols, A4 page at 300 dpi, {name}", mine, f"zbarimg -q --nodbus {page}", "zbarimg",
+                         "cpu", 1.0 + mode, counted=True, loading=loading))
+        found.append(Row(f"1D symbols, A4 page at 300 dpi, {name}", mine, f"{zxing_peer} --linear {page}", "zxing",
+                         "cpu", 1.5 + mode, counted=True))
+    return found
+
+
 def rows(host, peer, inputs, scratch, size, big_size):
     base = make_inputs(inputs, size)
     jpg, tif = base + ".jpg", base + ".tif"
@@ -337,19 +354,18 @@ def rows(host, peer, inputs, scratch, size, big_size):
                          big_size * big_size * 3))
     if shutil.which("dmtxread") and shutil.which("dmtxwrite"):
         page = make_matrix_page(inputs)
-        found.append(Row("DataMatrix, A4 page at 300 dpi",
-                         vx("matrix", f'id = CreateImageFromFile("{page}")', "expect BarcodeDataMatrixReaderDoScan(0) = 0",
-                            "expect BarcodeDataMatrixReaderGetBarcodeCount() = 4"),
-                         f"dmtxread -n -e 30 {page}", "dmtxread", "speedup", 10))
+        load = f'id = CreateImageFromFile("{page}")'
+        matrix = vx("matrix", load, "expect BarcodeDataMatrixReaderDoScan(0) = 0",
+                    "expect BarcodeDataMatrixReaderGetBarcodeCount() = 4", "print BarcodeDataMatrixReaderGetBarcodeCount()")
+        found.append(Row("DataMatrix, A4 page at 300 dpi", matrix, f"dmtxread -n -e 30 {page}", "dmtxread", "speedup", 10,
+                         counted=True, loading=vx("matrix-load", load)))
+        found.append(Row("DataMatrix, A4 page at 300 dpi", matrix, f"{os.path.join(os.path.dirname(peer), 'zxing_peer')} "
+                         f"{page}", "zxing", "cpu", 15, counted=True))
     found += matrix_rows(vx, os.path.join(os.path.dirname(peer), "zxing_peer"), inputs)
     if shutil.which("dmtxread") and shutil.which("zint"):
         found += counted_matrix_rows(vx, os.path.join(os.path.dirname(peer), "zxing_peer"), inputs)
     if shutil.which("zbarimg") and shutil.which("zint"):
-        page = make_linear_page(inputs)
-        found.append(Row("1D symbols, A4 page at 300 dpi",
-                         vx("linear", f'id = CreateImageFromFile("{page}")', "expect Barcode1DReaderDoScan(0) = 0",
-                            "expect Barcode1DReaderGetBarcodeCount() = 7"),
-                         f"zbarimg -q --nodbus {page}", "zbarimg", "cpu", 1.0))
+        found += linear_rows(vx, os.path.join(os.path.dirname(peer), "zxing_peer"), make_linear_page(inputs))
     if shutil.which("tesseract"):
         page = make_text_page(inputs)
         found.append(Row("OCR, A4 page at 300 dpi",

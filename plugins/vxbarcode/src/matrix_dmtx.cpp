@@ -25,6 +25,10 @@ constexpr int kLeastFitMargin = 4;
 constexpr double kFitLeastEdge = 0.6;
 constexpr double kFitMostEdge = 1.5;
 constexpr int kFitStarts = 400;
+// Of the modules of a symbol only the whole-picture scan found, at most this share may be in doubt
+// (ShareOfDoubtfulModules): a fifth of the readable symbols on blurred, JPEG-damaged and turned
+// pages came near, a misread of a symbol blurred by 0.6 module went past a quarter.
+constexpr double kMostDoubtfulModules = 0.27;
 // A seed this close outside a known symbol's corners lies on its edge.
 constexpr double kEdgeMargin = 2;
 // How many scan steps go by between looks at the clock.
@@ -162,6 +166,9 @@ class MetSymbols {
     Meet(known_.size() - 1);
     return true;
   }
+  bool Knows(const FoundSymbol& symbol) const {
+    return std::any_of(known_.begin(), known_.end(), [&](const FoundSymbol& k) { return SameSymbol(k, symbol); });
+  }
   bool AllMet() const { return order_.size() == known_.size(); }
   size_t MetCount() const { return order_.size(); }
   // The met symbols in order, then those never met.
@@ -196,8 +203,13 @@ bool DmtxReads(const FoundSymbol& symbol) {
 
 }  // namespace
 
-void FitWithDmtx(const DibPixels& pixels, FoundSymbol& symbol, const SearchBudget& budget) {
-  if (!DmtxReads(symbol)) return;
+namespace {
+
+// The symbols a fresh libdmtx search reads in the part of the picture around `symbol`, in that
+// part's own scan order, until `wanted` holds for one of them; corners on the whole picture.
+template <class Wanted>
+std::optional<FoundSymbol> SearchAbout(const DibPixels& pixels, const FoundSymbol& symbol, const SearchBudget& budget,
+                                       Wanted wanted) {
   const int margin = std::max(kLeastFitMargin, static_cast<int>(LongestSide(symbol) * kFitMargin));
   int left = pixels.width, top = pixels.height, right = 0, bottom = 0;
   for (int k = 0; k < 4; ++k) {
@@ -210,26 +222,80 @@ void FitWithDmtx(const DibPixels& pixels, FoundSymbol& symbol, const SearchBudge
   top = std::max(top, 0);
   right = std::min(right, pixels.width - 1);
   bottom = std::min(bottom, pixels.height - 1);
-  if (right < left || bottom < top) return;
+  if (right < left || bottom < top) return std::nullopt;
   const DibPixels view = WindowOf(pixels, left, top, right - left + 1, bottom - top + 1);
   const DmtxLimits limits{static_cast<int>(ShortestSide(symbol) * kFitLeastEdge),
                           static_cast<int>(std::ceil(LongestSide(symbol) * kFitMostEdge)), kFitStarts};
   DmtxSearch search(view, limits);
-  if (!search.Ready()) return;
+  if (!search.Ready()) return std::nullopt;
   MatrixScanOrder order = search.Order();
   const MatrixSeeds seeds(view, budget);
   int starts = limits.starts, x = 0, y = 0;
   while (starts > 0 && order.Next(x, y)) {
     if (!seeds.MayStart(x, y)) continue;
-    if (--starts % 64 == 0 && budget.Spent()) return;
-    const std::optional<FoundSymbol> fitted = search.TryStart(x, y);
-    if (!fitted || !SameValue(fitted->value, symbol.value)) continue;
-    symbol.corners = fitted->corners;
-    MoveCorners(symbol, left, top);
-    symbol.rows = fitted->rows;
-    symbol.columns = fitted->columns;
-    return;
+    if (--starts % 64 == 0 && budget.Spent()) return std::nullopt;
+    std::optional<FoundSymbol> fitted = search.TryStart(x, y);
+    if (!fitted) continue;
+    MoveCorners(*fitted, left, top);
+    if (wanted(*fitted)) return fitted;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+namespace {
+
+// The luminance at a point of the picture, top-down pixels; -1 off it.
+int LevelAt(const DibPixels& pixels, double x, double y) {
+  const int px = static_cast<int>(std::lround(x)), py = static_cast<int>(std::lround(y));
+  if (px < 0 || py < 0 || px >= pixels.width || py >= pixels.height) return -1;
+  const uint8_t* pixel = pixels.Row(py) + static_cast<size_t>(px) * pixels.bytesPerPixel;
+  return pixels.bytesPerPixel == 1 ? *pixel : Luminance(pixel);
+}
+
+}  // namespace
+
+double ShareOfDoubtfulModules(const DibPixels& pixels, const FoundSymbol& symbol) {
+  constexpr double kDoubtfulBand = 0.2;
+  if (symbol.rows <= 0 || symbol.columns <= 0) return 1;
+  const auto& c = symbol.corners;
+  std::vector<int> levels;
+  for (int r = 0; r < symbol.rows; ++r)
+    for (int k = 0; k < symbol.columns; ++k) {
+      const double u = (k + 0.5) / symbol.columns, v = (r + 0.5) / symbol.rows;
+      const double x = (1 - v) * ((1 - u) * c[0] + u * c[2]) + v * ((1 - u) * c[6] + u * c[4]);
+      const double y = (1 - v) * ((1 - u) * c[1] + u * c[3]) + v * ((1 - u) * c[7] + u * c[5]);
+      const int level = LevelAt(pixels, x, y);
+      if (level >= 0) levels.push_back(level);
+    }
+  if (levels.empty()) return 1;
+  std::sort(levels.begin(), levels.end());
+  const double dark = levels[levels.size() / 20], light = levels[levels.size() - 1 - levels.size() / 20];
+  const double middle = (dark + light) / 2, band = kDoubtfulBand * (light - dark);
+  const auto doubtful = std::count_if(levels.begin(), levels.end(), [&](int l) { return std::abs(l - middle) < band; });
+  return static_cast<double>(doubtful) / static_cast<double>(levels.size());
+}
+
+
+void FitWithDmtx(const DibPixels& pixels, FoundSymbol& symbol, const SearchBudget& budget) {
+  if (!DmtxReads(symbol)) return;
+  const std::optional<FoundSymbol> fitted =
+      SearchAbout(pixels, symbol, budget, [&](const FoundSymbol& f) { return SameValue(f.value, symbol.value); });
+  if (!fitted) return;
+  symbol.corners = fitted->corners;
+  symbol.rows = fitted->rows;
+  symbol.columns = fitted->columns;
+}
+
+std::vector<std::string> DmtxValuesAbout(const DibPixels& pixels, const FoundSymbol& symbol,
+                                         const SearchBudget& budget) {
+  std::vector<std::string> values;
+  SearchAbout(pixels, symbol, budget, [&](const FoundSymbol& f) {
+    if (SameSymbol(f, symbol)) values.push_back(f.value);
+    return !SameValue(f.value, symbol.value) && SameSymbol(f, symbol);
+  });
+  return values;
 }
 
 std::vector<FoundSymbol> ScanWithDmtx(const DibPixels& pixels, const MatrixSeeds& seeds, std::vector<FoundSymbol> known,
@@ -239,19 +305,24 @@ std::vector<FoundSymbol> ScanWithDmtx(const DibPixels& pixels, const MatrixSeeds
   MetSymbols symbols(std::move(known));
   MatrixScanOrder order = search.Order();
   int starts = limits.starts, x = 0, y = 0;
-  SearchBudget share = budget.Within(limits.time);
+  // The scan's own share of the time, and the share the last new symbol granted: it goes on
+  // while either lasts.
+  const SearchBudget first = budget.Within(limits.time);
+  std::optional<SearchBudget> renewed;
+  auto spent = [&] { return first.Spent() && (!renewed || renewed->Spent()); };
   unsigned steps = 0;
   while (order.Next(x, y) && symbols.MetCount() < kMaxSymbols) {
-    if (++steps % kStepsAClockLook == 0 && share.Spent()) break;
+    if (++steps % kStepsAClockLook == 0 && spent()) break;
     if (starts == 0 && symbols.AllMet()) break;
     if (!seeds.MayStart(x, y) || symbols.MeetAt(x, pixels.height - 1 - y) || starts == 0) continue;
     --starts;
-    if (share.Spent()) break;
+    if (spent()) break;
     std::optional<FoundSymbol> found = search.TryStart(x, y);
+    if (found && !symbols.Knows(*found) && ShareOfDoubtfulModules(pixels, *found) > kMostDoubtfulModules) continue;
     // A page of many symbols keeps the scan going for as long as it keeps finding new ones.
     if (found && symbols.MeetOrAdd(std::move(*found))) {
-      starts = limits.starts;
-      share = budget.Within(limits.time);
+      starts = std::max(starts, limits.renewedStarts);
+      renewed = budget.Within(limits.renewedTime);
     }
   }
   return std::move(symbols).Ordered();

@@ -4,6 +4,7 @@
 // region starts they may try, by the symbol sizes they look for, and by the scan's time.
 #pragma once
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "dib_source.h"
@@ -22,14 +23,28 @@ struct DmtxLimits {
   int mostEdge = 0;   // pixels; 0 for no bound
   int starts = 0;     // region starts tried at most
   std::chrono::milliseconds time{0};  // the whole-picture scan's time at most
+  // What each new symbol the whole-picture scan finds grants it afresh, where more than is left.
+  int renewedStarts = 0;
+  std::chrono::milliseconds renewedTime{0};
 };
 
 // The symbol ZXing found, looked for again by libdmtx in the part of the picture around it;
 // where libdmtx reads the same value there, the symbol takes libdmtx's corners, rows and columns.
 void FitWithDmtx(const DibPixels& pixels, FoundSymbol& symbol, const SearchBudget& budget);
 
+// The share of a symbol's modules whose middles lie near the level halfway between its darkest
+// and lightest ones: few where each module reads plainly dark or light, many where blur has run
+// the modules into each other, so that a region fitted there reads guesses. Error correction may
+// then pass on another value: a symbol only the whole-picture scan found is given while at most
+// 27 % of its modules are in doubt.
+double ShareOfDoubtfulModules(const DibPixels& pixels, const FoundSymbol& symbol);
+
+// The values a fresh libdmtx search reads in the part of the picture about `symbol`, its own value
+// or another one.
+std::vector<std::string> DmtxValuesAbout(const DibPixels& pixels, const FoundSymbol& symbol, const SearchBudget& budget);
+
 // libdmtx's own scan of the whole picture, in its order, within `limits` (each new symbol it
-// finds grants it its starts and time afresh, within `budget`): starts inside the `known`
+// finds grants it the renewed starts and time, within `budget`): starts inside the `known`
 // symbols are not tried. Gives the known symbols and the new ones in the order the scan
 // meets them; a known symbol the scan never meets comes last.
 std::vector<FoundSymbol> ScanWithDmtx(const DibPixels& pixels, const MatrixSeeds& seeds, std::vector<FoundSymbol> known,

@@ -4,6 +4,7 @@
 // it gives one symbol a read, so a part is read again, its symbols painted over, until it shows
 // no new one.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "dib_source.h"
@@ -23,5 +24,9 @@ namespace vxbarcode {
 std::vector<FoundSymbol> ReadWithZxing(GreyPicture& grey, const MatrixSeeds& marks,
                                        const std::vector<PixelArea>& marked, int smallestSymbol,
                                        const SearchBudget& budget);
+
+// The values ZXing reads in the part of the picture about `symbol` (a quarter of its side beyond
+// its corners), enlarged twice, where symbols of two-pixel modules become readable to it.
+std::vector<std::string> ZxingValuesAbout(const DibPixels& pixels, const FoundSymbol& symbol);
 
 }  // namespace vxbarcode

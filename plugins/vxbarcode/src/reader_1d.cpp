@@ -8,9 +8,9 @@
 #include "../vxbarcode.h"
 #include "check_characters.h"
 #include "scan_lines.h"
+#include "scan_line_reader.h"
 #include "scanners.h"
 #include "symbol_outline.h"
-#include "two_of_five_reader.h"
 #include "zxing_view.h"
 
 namespace vxbarcode {
@@ -123,10 +123,65 @@ LineReading ReadingOf(const ZXing::Result& r, bool vertical) {
   return LineReading{vertical, p.topLeft().y, p.topLeft().x, p.topRight().x};
 }
 
-// Printed bars are at least a tenth of the symbol's length tall (ReadOnEnoughLines), whatever
-// height the library's position gives.
-bool Believed(const SymbolOutline& outline) {
-  return ReadOnEnoughLines(outline.lines, outline.height, outline.length);
+double Distance(const ZXing::PointI& a, const ZXing::PointI& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The library's position of a symbol read on several lines runs from the first line read to the
+// last, so its sides tell how far across the bars the reads reach.
+bool ReadAcrossEnoughOfTheBars(const ZXing::Result& r) {
+  const ZXing::Position& p = r.position();
+  return ReadOnEnoughLines(r.lineCount(), Distance(p.topLeft(), p.bottomLeft()), Distance(p.topLeft(), p.topRight()));
+}
+
+// One row (vertical false) or column of the picture as a picture of its own, one line high.
+ZXing::ImageView LineView(const DibPixels& pixels, bool vertical, int index) {
+  const ZXing::ImageView whole = ZxingViewOf(pixels);
+  if (!vertical) return ZXing::ImageView(whole.data(0, index), whole.width(), 1, whole.format(), whole.rowStride());
+  return ZXing::ImageView(whole.data(index, 0), whole.height(), 1, whole.format(), whole.pixStride(),
+                          whole.rowStride());
+}
+
+// At most this many lines across a symbol's bars are read again to judge it.
+constexpr int kMostLinesReadAgain = 24;
+
+// The library merges the lines it reads into one position only while each new line lies near its
+// first or last one, as it takes them; where the lines' ends differ, that position may shrink to a
+// few lines although the symbol read on many. Then the lines that cross all its bars, as followed
+// from the reading line, are read one by one: the symbol is believed when the value reads again
+// on at least three of them that lie far enough apart (LeastReadSpread). A misread of a few
+// neighbouring lines does not read again away from them.
+bool ReadAgainAcrossTheBars(const DibPixels& pixels, bool vertical, const ZXing::Result& r, const std::string& text,
+                            const SymbolOutline& outline) {
+  double lowestCorner = INT32_MAX, highestCorner = INT32_MIN, middle = 0;
+  for (int k = 0; k < 4; ++k) {
+    const double across = outline.corners[2 * k + (vertical ? 0 : 1)];
+    lowestCorner = std::min(lowestCorner, across), highestCorner = std::max(highestCorner, across);
+    middle += across / 4;
+  }
+  const double band = WholeLinesBand(outline);
+  const int first = static_cast<int>(std::lround(std::max({lowestCorner, middle - band / 2, 0.0})));
+  const int last = static_cast<int>(std::lround(
+      std::min({highestCorner, middle + band / 2, (vertical ? pixels.width : pixels.height) - 1.0})));
+  const double leastSpread = LeastReadSpread(outline);
+  if (leastSpread == 0 || last - first < leastSpread) return false;
+  const ZXing::DecodeHints hints = ZXing::DecodeHints()
+                                       .setFormats(r.format())
+                                       .setTryHarder(true)
+                                       .setTryRotate(false)
+                                       .setTryDownscale(false)
+                                       .setMinLineCount(1)
+                                       .setReturnCodabarStartEnd(true)
+                                       .setEanAddOnSymbol(ZXing::EanAddOnSymbol::Ignore);
+  const int lines = std::min(kMostLinesReadAgain, last - first + 1);
+  int reads = 0, lowest = INT32_MAX, highest = INT32_MIN;
+  for (int i = 0; i < lines; ++i) {
+    const int line = first + static_cast<int>(std::lround(i * (last - first) / std::max(1.0, lines - 1.0)));
+    for (const ZXing::Result& again : ZXing::ReadBarcodes(LineView(pixels, vertical, line), hints)) {
+      if (!again.isValid() || again.text() != text) continue;
+      ++reads, lowest = std::min(lowest, line), highest = std::max(highest, line);
+      break;
+    }
+  }
+  return reads >= kLeastLines && highest - lowest >= leastSpread;
 }
 
 FoundSymbol SymbolOf(const ZXing::Result& r, const Symbology& symbology, const std::string& text,
@@ -184,55 +239,156 @@ void AddAddOn(const DibPixels& pixels, const ZXing::Result& r, const LineReading
   found.push_back(std::move(addOn));
 }
 
+// A symbol the library read in one pass, with what it is judged by.
+struct Reading {
+  const Symbology* symbology = nullptr;
+  ZXing::Result result;
+  LineReading line;
+  SymbolOutline outline;
+  SplitText text;
+  int lines = 0;  // read alike, over the passes and the library's separate results of the symbol
+};
+
 struct Point {
   double x = 0, y = 0;
 };
 
-Point CentreOf(const FoundSymbol& s) {
-  return {(s.corners[0] + s.corners[2] + s.corners[4] + s.corners[6]) / 4.0,
-          (s.corners[1] + s.corners[3] + s.corners[5] + s.corners[7]) / 4.0};
+Point CentreOf(const std::array<int32_t, 8>& c) { return {(c[0] + c[2] + c[4] + c[6]) / 4.0, (c[1] + c[3] + c[5] + c[7]) / 4.0}; }
+
+// Whether two boxes stand for one place: their middles lie within half the longer one's length of
+// each other along the bars' reading direction, and within half the taller one's height across
+// it (a few pixels more for a box whose bars could hardly be followed). Symbols stacked above each
+// other on a label are apart however long they are.
+bool SamePlace(const std::array<int32_t, 8>& a, const std::array<int32_t, 8>& b) {
+  const double ax = a[2] - a[0], ay = a[3] - a[1], length = std::hypot(ax, ay);
+  if (length == 0) return false;
+  const Point p = CentreOf(a), q = CentreOf(b);
+  const double dx = q.x - p.x, dy = q.y - p.y;
+  const double along = std::abs(dx * ax + dy * ay) / length, across = std::abs(dx * ay - dy * ax) / length;
+  auto side = [](const std::array<int32_t, 8>& c, int from, int to) {
+    return std::hypot(c[2 * to] - c[2 * from], c[2 * to + 1] - c[2 * from + 1]);
+  };
+  const double longer = std::max(side(a, 0, 1), side(b, 0, 1)), taller = std::max(side(a, 0, 3), side(b, 0, 3));
+  return along < longer / 2 && across < taller / 2 + std::max(2.0, 0.05 * longer);
 }
 
-double LengthOf(const FoundSymbol& s) { return std::hypot(s.corners[2] - s.corners[0], s.corners[3] - s.corners[1]); }
+// Two readings of one place: a symbol turned about 45 degrees reads on rows and on columns alike,
+// and lines far apart across one symbol come back as results of their own.
+bool SamePlace(const Reading& a, const Reading& b) { return SamePlace(a.outline.corners, b.outline.corners); }
 
-// A symbol turned about 45 degrees reads on rows and on columns alike: one symbol.
-bool AlreadyFound(const std::vector<FoundSymbol>& found, const FoundSymbol& symbol) {
-  const Point centre = CentreOf(symbol);
-  for (const FoundSymbol& other : found) {
-    if (other.type != symbol.type || other.value != symbol.value) continue;
-    const Point at = CentreOf(other);
-    if (std::hypot(at.x - centre.x, at.y - centre.y) < std::max(LengthOf(other), LengthOf(symbol)) / 2) return true;
-  }
-  return false;
+bool SameSymbol(const Reading& a, const Reading& b) {
+  return a.symbology == b.symbology && a.text.main == b.text.main && SamePlace(a, b);
 }
 
-void ReadPass(const DibPixels& pixels, bool vertical, std::vector<FoundSymbol>& found) {
+void AddReadings(const DibPixels& pixels, bool vertical, std::vector<Reading>& readings) {
   const ZXing::Results results = ZXing::ReadBarcodes(vertical ? ColumnsView(pixels) : ZxingViewOf(pixels), Hints());
   for (const ZXing::Result& r : results) {
     const Symbology* symbology = SymbologyOf(r.format());
     if (symbology == nullptr || !r.isValid() || HasAddOnTwin(results, r)) continue;
-    const LineReading reading = ReadingOf(r, vertical);
-    const SymbolOutline outline = OutlineOf(pixels, reading);
-    if (!Believed(outline)) continue;
-    const SplitText split = Split(r);
-    FoundSymbol symbol = SymbolOf(r, *symbology, split.main, outline);
-    if (AlreadyFound(found, symbol)) continue;
-    found.push_back(std::move(symbol));
-    if (!split.addOn.empty()) AddAddOn(pixels, r, reading, split.addOn, found);
+    Reading reading{symbology, r, ReadingOf(r, vertical), {}, Split(r), r.lineCount()};
+    reading.outline = OutlineOf(pixels, reading.line);
+    if (CarriesAddOns(r.format())) ReachGuardBars(pixels, ModulesOf(r.format()), reading.outline);
+    const auto same =
+        std::find_if(readings.begin(), readings.end(), [&](const Reading& o) { return SameSymbol(o, reading); });
+    if (same == readings.end()) {
+      readings.push_back(std::move(reading));
+      continue;
+    }
+    same->lines += reading.lines;
   }
 }
 
-// Rows first; the thorough mode reads the columns as well, the quick one only when the rows
-// gave nothing, so that a page turned a quarter still reads. The 2 of 5 symbologies the library
-// does not know come from the same pixels.
-std::vector<FoundSymbol> RecogniseLinear(const DibPixels& pixels, int32_t performance, const ScanStart&) {
-  std::vector<FoundSymbol> found;
-  ReadPass(pixels, false, found);
-  for (FoundSymbol& symbol : ReadTwoOfFive(pixels, false)) found.push_back(std::move(symbol));
-  if (performance == 1 || found.empty()) {
-    ReadPass(pixels, true, found);
-    for (FoundSymbol& symbol : ReadTwoOfFive(pixels, true)) found.push_back(std::move(symbol));
+// One place holds one symbol: of different values read there, a value is believed only when it
+// read on more than twice the lines of every other. A misread of damaged or reversed bars often
+// stands beside the true value read on many more lines.
+bool OutreadsItsRivals(const Reading& reading, const std::vector<Reading>& readings) {
+  for (const Reading& other : readings)
+    if (&other != &reading && other.text.main != reading.text.main && SamePlace(other, reading) &&
+        reading.lines <= 2 * other.lines)
+      return false;
+  return true;
+}
+
+// A check of one digit in ten, or none at all: a misread of such a symbol passes its check by
+// chance once in ten. Code 39's check character is optional and its characters are strict; it
+// counts here all the same.
+bool WeaklyChecked(ZXing::BarcodeFormat format) {
+  return CarriesAddOns(format) || format == ZXing::BarcodeFormat::ITF || format == ZXing::BarcodeFormat::Codabar ||
+         format == ZXing::BarcodeFormat::Code39;
+}
+
+// A symbol is believed when it read alike on at least three lines whose bars are a tenth of its
+// length tall or more: printed bars are at least that tall, while noise that happens to read as a
+// symbol does so on a single line or on the few that one blot spans. A strong check (Code 128,
+// Code 93) makes a misread of such lines rare, so those bars may be measured by following them
+// from the reading line. A weak one (WeaklyChecked) lets damaged or reversed bars read as another
+// value on a few neighbouring lines, whose check digit then passes by chance once in ten: such a
+// symbol must read on lines that themselves lie a tenth of its length apart.
+bool Believed(const DibPixels& pixels, const Reading& reading) {
+  const ZXing::Result& r = reading.result;
+  if (reading.lines < kLeastLines) return false;
+  if (!WeaklyChecked(r.format())) {
+    const ZXing::Position& p = r.position();
+    const double height = std::max(reading.outline.height, Distance(p.topLeft(), p.bottomLeft()));
+    return height >= kLeastHeightPerLength * reading.outline.length;
   }
+  return ReadAcrossEnoughOfTheBars(r) ||
+         ReadAgainAcrossTheBars(pixels, reading.line.vertical, r, reading.text.main, reading.outline);
+}
+
+bool Judged(const DibPixels& pixels, const Reading& reading, const std::vector<Reading>& readings) {
+  return OutreadsItsRivals(reading, readings) && Believed(pixels, reading);
+}
+
+void AddBelieved(const DibPixels& pixels, const std::vector<Reading>& readings, std::vector<FoundSymbol>& found) {
+  for (const Reading& reading : readings) {
+    if (!Judged(pixels, reading, readings)) continue;
+    found.push_back(SymbolOf(reading.result, *reading.symbology, reading.text.main, reading.outline));
+    if (!reading.text.addOn.empty()) AddAddOn(pixels, reading.result, reading.line, reading.text.addOn, found);
+  }
+}
+
+bool AnyBelieved(const DibPixels& pixels, const std::vector<Reading>& readings) {
+  return std::any_of(readings.begin(), readings.end(),
+                     [&](const Reading& reading) { return Judged(pixels, reading, readings); });
+}
+
+bool SamePlace(const FoundSymbol& a, const FoundSymbol& b) { return SamePlace(a.corners, b.corners); }
+
+// The symbols of the reader's own scan lines beside the library's: one the library read too
+// (Code 39), or one read on both rows and columns, is given once; where the two decoders read one
+// place of one symbology as different values, neither is given.
+void AddOwnSymbols(std::vector<FoundSymbol>& own, std::vector<FoundSymbol>& found) {
+  const size_t library = found.size();
+  std::vector<bool> refused(library, false);
+  for (FoundSymbol& symbol : own) {
+    bool keep = true;
+    for (size_t i = 0; i < found.size(); ++i) {
+      if (found[i].type != symbol.type || !SamePlace(found[i], symbol)) continue;
+      keep = false;
+      if (i < library && found[i].value != symbol.value) refused[i] = true;
+    }
+    if (keep) found.push_back(std::move(symbol));
+  }
+  for (size_t i = library; i-- > 0;)
+    if (refused[i]) found.erase(found.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+// Rows first; the thorough mode reads the columns as well, the quick one only when the rows
+// gave nothing, so that a page turned a quarter still reads. The readings of both are judged
+// together, as one symbol may read both ways. The symbologies the reader decodes itself come from
+// the same pixels.
+std::vector<FoundSymbol> RecogniseLinear(const DibPixels& pixels, int32_t performance, const ScanStart&) {
+  std::vector<Reading> readings;
+  AddReadings(pixels, false, readings);
+  std::vector<FoundSymbol> own = ReadOnScanLines(pixels, false);
+  if (performance == 1 || (own.empty() && !AnyBelieved(pixels, readings))) {
+    AddReadings(pixels, true, readings);
+    for (FoundSymbol& symbol : ReadOnScanLines(pixels, true)) own.push_back(std::move(symbol));
+  }
+  std::vector<FoundSymbol> found;
+  AddBelieved(pixels, readings, found);
+  AddOwnSymbols(own, found);
   return found;
 }
 

@@ -8,6 +8,7 @@
 
 #include "../vxbarcode.h"
 #include "matrix_areas.h"
+#include "matrix_geometry.h"
 #include "matrix_dmtx.h"
 #include "matrix_grey.h"
 #include "matrix_seeds.h"
@@ -18,17 +19,22 @@ namespace vxbarcode {
 namespace {
 
 constexpr int32_t kVersion = 100;
+constexpr char kGroupSeparator = 0x1D;
 // Searching for small edges on a text-heavy page takes the better part of a minute; the smallest
 // symbol side worth finding on paper is about 2.5 mm.
 constexpr double kSmallestEdgeMillimetres = 2.5;
 constexpr int kSmallestEdgePixels = 10;
-// libdmtx's own scan tries this many region starts at most, for at most this long, from its
-// start and again from each new symbol it finds: a start costs from a few microseconds where it
-// fails at once to near a millisecond along the bars of a linear symbol. The scan runs coarse
-// first and skips the symbols ZXing found, so its starts go to what ZXing missed, in a busy
-// photo mostly grain.
-constexpr int kWholeScanStarts = 4000;
-constexpr std::chrono::milliseconds kWholeScanTime{100};
+// libdmtx's own scan tries this many region starts at most, for at most this long a megapixel of
+// the picture within the bounds below, from its start and again from each new symbol it finds. A
+// start costs a few microseconds where it fails at once, as on most of a page of text, to near a
+// millisecond along the bars of a linear symbol or in a photo's grain. The scan runs coarse first
+// and skips the symbols ZXing found, so its starts go to what ZXing missed: on a turned, blurred
+// or JPEG-damaged page of small symbols most of them, which it meets only late in its order,
+// while a small photo without a symbol is let go soon.
+constexpr int kWholeScanStarts = 200000;
+constexpr std::chrono::milliseconds kWholeScanTimeAMegapixel{50};
+constexpr std::chrono::milliseconds kLeastWholeScanTime{100};
+constexpr std::chrono::milliseconds kMostWholeScanTime{250};
 // Marks of less contrast than this are not told apart from paper and noise when looking for the
 // areas that may hold a symbol; a symbol printed that faint is still read from the whole picture.
 constexpr int kLeastContrast = 48;
@@ -44,6 +50,34 @@ constexpr std::chrono::milliseconds kScanClockLimit{12000};
 
 int SmallestEdge(double dpi) {
   return std::max(kSmallestEdgePixels, static_cast<int>(std::lround(kSmallestEdgeMillimetres / 25.4 * dpi)));
+}
+
+DmtxLimits WholeScanLimits(const DibPixels& pixels, int smallest) {
+  const double megapixels = static_cast<double>(pixels.width) * pixels.height / 1e6;
+  const auto time = std::clamp(std::chrono::milliseconds(std::lround(kWholeScanTimeAMegapixel.count() * megapixels)),
+                               kLeastWholeScanTime, kMostWholeScanTime);
+  return DmtxLimits{smallest, 0, kWholeScanStarts, time, kWholeScanStarts, time};
+}
+
+// A symbol with fewer modules in doubt (ShareOfDoubtfulModules) than this reads plainly: no second
+// reading is asked of it. The two misreads met had a fifth and a third of theirs in doubt.
+constexpr double kDoubtWorthASecondReading = 0.1;
+
+// Whether a symbol libdmtx's whole-picture scan alone found reads as another value to ZXing in
+// an enlarged copy of its part of the picture, or to a fresh libdmtx search there. On a small or
+// faint symbol libdmtx's error correction may pass on a region whose modules it sampled badly,
+// and give another value; two readers that disagree give none.
+bool ReadOtherwise(const DibPixels& pixels, const FoundSymbol& symbol, const SearchBudget& budget) {
+  // The readers may differ on the group separators of GS1 data, which tell nothing here.
+  auto plain = [](std::string value) {
+    std::erase(value, kGroupSeparator);
+    return value;
+  };
+  auto other = [&](const std::vector<std::string>& values) {
+    return std::any_of(values.begin(), values.end(),
+                       [&](const std::string& v) { return plain(v) != plain(symbol.value); });
+  };
+  return other(ZxingValuesAbout(pixels, symbol)) || other(DmtxValuesAbout(pixels, symbol, budget));
 }
 
 // New work begins up to the last step's time before the limit.
@@ -67,8 +101,15 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
   for (FoundSymbol& symbol : found) FitWithDmtx(pixels, symbol, budget);
   if (budget.Spent()) return found;
   const MatrixSeeds seeds(pixels, budget);
-  return ScanWithDmtx(pixels, seeds, std::move(found), DmtxLimits{smallest, 0, kWholeScanStarts, kWholeScanTime},
-                      budget);
+  const std::vector<FoundSymbol> known = found;
+  std::vector<FoundSymbol> scanned =
+      ScanWithDmtx(pixels, seeds, std::move(found), WholeScanLimits(pixels, smallest), budget);
+  std::erase_if(scanned, [&](const FoundSymbol& symbol) {
+    const bool new_ = std::none_of(known.begin(), known.end(), [&](const FoundSymbol& k) { return SameSymbol(k, symbol); });
+    return new_ && ShareOfDoubtfulModules(pixels, symbol) > kDoubtWorthASecondReading &&
+           ReadOtherwise(pixels, symbol, budget);
+  });
+  return scanned;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@ namespace {
 
 // Below this spread between the darkest and lightest pixel a line holds no printed symbol.
 constexpr int kLeastContrast = 32;
+// The narrow width is judged on this many elements from a symbol's first bar.
+constexpr int kNarrowSample = 6;
 
 }  // namespace
 
@@ -49,6 +51,34 @@ void ReadLine(const DibPixels& pixels, bool vertical, int index, std::vector<uin
     dark = pixelDark;
   }
   runs.edges.push_back(length);
+}
+
+int NarrowNear(const LineRuns& runs, int first) {
+  int narrow = runs.Width(first);
+  for (int i = first; i < std::min(runs.Count(), first + kNarrowSample); ++i) narrow = std::min(narrow, runs.Width(i));
+  return narrow;
+}
+
+bool IsGap(const LineRuns& runs, int i, double narrow, double narrows) {
+  return i >= 0 && i < runs.Count() && runs.Width(i) >= narrows * narrow;
+}
+
+void ForEachStretch(const LineRuns& runs, bool lightBars, int gapNarrows,
+                    const std::function<void(int first, int last)>& visit) {
+  const int count = runs.Count();
+  int first = runs.Dark(0) != lightBars ? 0 : 1;
+  while (first < count) {
+    const int narrow = NarrowNear(runs, first);
+    if (!IsGap(runs, first - 1, narrow, gapNarrows)) {
+      first += 2;
+      continue;
+    }
+    int last = first;
+    while (last + 2 < count && !IsGap(runs, last + 1, narrow, gapNarrows)) last += 2;
+    if (!IsGap(runs, last + 1, narrow, gapNarrows)) return;
+    if (last > first) visit(first, last);
+    first = last + 2;
+  }
 }
 
 }  // namespace vxbarcode

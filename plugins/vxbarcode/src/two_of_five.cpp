@@ -62,8 +62,6 @@ constexpr int kSegmentGapNarrows = 5;
 constexpr double kQuietZoneNarrows = 10;
 // Wide elements are 2 to 3 times as wide as narrow ones; below this ratio nothing is wide.
 constexpr double kLeastWideRatio = 1.7;
-// The narrow width is judged on this many elements from a symbol's first bar.
-constexpr int kNarrowSample = 6;
 
 size_t UnitOf(Layout layout) { return layout == Layout::BarsCarry ? 10 : 6; }
 
@@ -133,18 +131,6 @@ bool Classify(const LineRuns& runs, int first, int last, std::string& classes, d
   return true;
 }
 
-int NarrowNear(const LineRuns& runs, int first) {
-  int narrow = runs.Width(first);
-  for (int i = first; i < std::min(runs.Count(), first + kNarrowSample); ++i) narrow = std::min(narrow, runs.Width(i));
-  return narrow;
-}
-
-// The picture's edge is no quiet zone: what lies beyond it is unknown, and noise cut off there
-// would otherwise pass for a symbol.
-bool IsGap(const LineRuns& runs, int i, double narrow, double narrows) {
-  return i >= 0 && i < runs.Count() && runs.Width(i) >= narrows * narrow;
-}
-
 // The elements from the bar `first` up to the last bar before the next quiet zone, matched
 // against each pattern of that bar colour, read forwards and backwards.
 void MatchSegment(const LineRuns& runs, int first, int last, bool lightBars, std::vector<LineHit>& hits) {
@@ -172,31 +158,14 @@ void MatchSegment(const LineRuns& runs, int first, int last, bool lightBars, std
   }
 }
 
-void FindWithBarColour(const LineRuns& runs, bool lightBars, std::vector<LineHit>& hits) {
-  const int count = runs.Count();
-  int first = runs.Dark(0) != lightBars ? 0 : 1;
-  while (first < count) {
-    const int narrow = NarrowNear(runs, first);
-    if (!IsGap(runs, first - 1, narrow, kSegmentGapNarrows)) {
-      first += 2;
-      continue;
-    }
-    int last = first;
-    while (last + 2 < count && !IsGap(runs, last + 1, narrow, kSegmentGapNarrows)) last += 2;
-    // A symbol ends in a space before the line does; one cut off by the edge is not read.
-    if (!IsGap(runs, last + 1, narrow, kSegmentGapNarrows)) return;
-    if (last > first) MatchSegment(runs, first, last, lightBars, hits);
-    first = last + 2;
-  }
-}
-
 }  // namespace
 
 std::vector<LineHit> FindTwoOfFiveOnLine(const LineRuns& runs) {
   std::vector<LineHit> hits;
   if (runs.Count() < 3) return hits;
-  FindWithBarColour(runs, false, hits);
-  FindWithBarColour(runs, true, hits);
+  for (const bool lightBars : {false, true})
+    ForEachStretch(runs, lightBars, kSegmentGapNarrows,
+                   [&](int first, int last) { MatchSegment(runs, first, last, lightBars, hits); });
   return hits;
 }
 

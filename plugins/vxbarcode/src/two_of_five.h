@@ -11,14 +11,6 @@
 
 namespace vxbarcode {
 
-struct LineHit {
-  int32_t type = 0;
-  std::string digits;
-  bool reversed = false;  // read from the line's end towards its start
-  int readStart = 0;      // the pixel along the line where the symbol's first bar begins, as read
-  int readEnd = 0;        // and where its last bar ends
-};
-
 std::vector<LineHit> FindTwoOfFiveOnLine(const LineRuns& runs);
 
 }  // namespace vxbarcode
