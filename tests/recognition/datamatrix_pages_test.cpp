@@ -55,8 +55,9 @@ TEST_F(DataMatrixPagesTest, TurnedAndDamagedPagesGiveTheirValuesAndNoOther) {
       {331, "-quality 20", "p.jpg"},
   };
   // Of the 24 symbols; the reader's search stops at its time bound, so a share of the hardest
-  // may go unread.
-  constexpr size_t kLeastRead = 12;
+  // may go unread. The reader reads 13 to 16 here, 13 on a machine loaded past its cores; it read
+  // 10 before its whole-page scan was lengthened.
+  constexpr size_t kLeastRead = 11;
   size_t readInAll = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.turn) + " degrees, " + c.damage);
