@@ -81,7 +81,7 @@ bool IsFileParameter(const ParamDesc& p) {
 // The file a member writes: a PDF member's sFilePath, or a parameter named for a destination.
 bool IsTargetParameter(const ParamDesc& p) {
   const std::string name = FoldCase(p.name);
-  return name == "sfilepath" || name.size() > 4 && name.compare(name.size() - 4, 4, "dest") == 0;
+  return name == "sfilepath" || (name.size() > 4 && name.compare(name.size() - 4, 4, "dest") == 0);
 }
 
 bool NamesSomething(const Variant& value) {

@@ -8,6 +8,8 @@
 #include <regex>
 #include <sstream>
 
+#include "control/script_call_report.h"
+#include "control/variant.h"
 #include "support/required_tool.h"
 #include "script_test_support.h"
 #include "vexiro/vexiro.h"
@@ -40,7 +42,7 @@ TEST(ScriptStrict, StopsAtTheFirstMemberThatLeavesAFailingStatus) {
     relaxed.statusToLeave = strict.statusToLeave = c.status;
     const Outcome withoutStrict = RunOnFake(relaxed, c.script);
     EXPECT_TRUE(withoutStrict.ok) << c.script << ": a failing status alone never stops a script without --strict";
-    const Outcome o = RunOnFake(strict, c.script, ScriptOptions{.strict = true});
+    const Outcome o = RunOnFake(strict, c.script, ScriptOptions{.strict = true, .words = {}});
     EXPECT_EQ(o.ok ? "" : o.error, c.error) << c.script;
     if (!o.ok) {
       EXPECT_EQ(o.out, withoutStrict.out.substr(0, o.out.size())) << "nothing after the failing line ran";
@@ -52,7 +54,7 @@ TEST(ScriptTrace, WritesEachMemberCallWithItsStatusAndTime) {
   FakeEngine engine;
   std::ostringstream trace;
   const Outcome o = RunOnFake(engine, "SaveAsJPEG \"a.jpg\", nQuality:=90\nprint IsBlank(10) & Len(\"ab\")\nx = GetWidth()",
-                              ScriptOptions{.trace = &trace});
+                              ScriptOptions{.trace = &trace, .words = {}});
   EXPECT_EQ(o.error, "line 3: GetWidth: run-time error 53: File not found");
   EXPECT_EQ(o.out, "False2\n");
   const std::string time = "[0-9]+\\.[0-9]{3} ms\n";
@@ -72,13 +74,15 @@ TEST(VexiroHostStrict, SaysThatATargetThePdfMembersRefuseExists) {
     std::string script;
     std::string error;
   };
+  // A long path is shown shortened, as every text argument is: the checkout may lie deep.
+  auto shown = [](const std::string& path) { return "sFilePath " + ValueText(Variant::Str(path)); };
   const Case cases[] = {
       {"-e 'TwainPdfStart Arg(1)' -- " + existing,
-       "line 1: TwainPdfStart: status 41 CanNotCreateFile (sFilePath \"" + existing + "\", which exists and is not overwritten)"},
+       "line 1: TwainPdfStart: status 41 CanNotCreateFile (" + shown(existing) + ", which exists and is not overwritten)"},
       {"-e 'CreateNewImage 8, 8' -e 'SaveAsPDF Arg(1)' -- " + existing,
-       "line 2: SaveAsPDF: status 41 CanNotCreateFile (sFilePath \"" + existing + "\", which exists and is not overwritten)"},
+       "line 2: SaveAsPDF: status 41 CanNotCreateFile (" + shown(existing) + ", which exists and is not overwritten)"},
       {"-e 'TwainPdfStart Arg(1)' -- " + missing,
-       "line 1: TwainPdfStart: status 41 CanNotCreateFile (sFilePath \"" + missing + "\")"},
+       "line 1: TwainPdfStart: status 41 CanNotCreateFile (" + shown(missing) + ")"},
   };
   for (const Case& c : cases) {
     const HostRun r = RunHost("--strict " + c.script);

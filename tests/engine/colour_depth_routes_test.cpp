@@ -204,7 +204,9 @@ TEST_F(ColourDepthRoutes, EveryFileLoadsAsItIsStoredOnBothRoutes) {
       // The routes give the same pixels.
       const std::string mine = second ? fixtures_.File("second-route.png") : first;
       ASSERT_EQ(engine_->SaveAsPNG(mine), vexiro::OK) << route;
-      if (second) EXPECT_EQ(Shell("compare -metric AE " + Quoted(first) + " " + Quoted(mine) + " null: 2>&1"), "0") << route;
+      if (second) {
+        EXPECT_EQ(Shell("compare -metric AE " + Quoted(first) + " " + Quoted(mine) + " null: 2>&1"), "0") << route;
+      }
       second = true;
       if (c.judge == Judge::Cmyk) {
         EXPECT_FALSE(engine_->ICCImageHasProfile()) << route << ": a CMYK file's profile stayed with RGB pixels";
@@ -220,8 +222,9 @@ TEST_F(ColourDepthRoutes, EveryFileLoadsAsItIsStoredOnBothRoutes) {
         EXPECT_NE(Shell("tiffinfo " + Quoted(tiff) + " | grep 'Bits/Sample'").find("16"), std::string::npos) << route;
         EXPECT_EQ(Shell("compare -metric AE " + Quoted(path) + " " + Quoted(tiff) + " null: 2>&1"), "0") << route;
       }
-      if (c.judge == Judge::Samples8)
+      if (c.judge == Judge::Samples8) {
         EXPECT_EQ(Shell("compare -metric AE " + Quoted(path) + " " + Quoted(mine) + " null: 2>&1"), "0") << route;
+      }
       if (c.judge == Judge::Libtiff8) {
         const std::string libtiffs = fixtures_.File("tiff2rgba.tif");
         Shell("tiff2rgba -n " + Quoted(path) + " " + Quoted(libtiffs));
@@ -251,7 +254,9 @@ TEST_F(ColourDepthRoutes, DocumentPagesLoadAsTheirFilesDo) {
         ASSERT_EQ(engine_->TiffSelectPage(id, page), vexiro::OK) << where << ", page " << page;
         EXPECT_EQ(engine_->GetPixelFormat(), c.pixelFormat) << where << ", page " << page;
         // Page files keep the samples, not what the file's colour space was.
-        if (readOnly) EXPECT_EQ(engine_->GetImageColorSpace(), c.colourSpace) << where << ", page " << page;
+        if (readOnly) {
+          EXPECT_EQ(engine_->GetImageColorSpace(), c.colourSpace) << where << ", page " << page;
+        }
         const std::string tiff = fixtures_.File("page.tif");
         ASSERT_EQ(engine_->SaveAsTIFF(tiff, vexiro::CompressionNone), vexiro::OK) << where;
         EXPECT_EQ(Shell("compare -metric AE " + Quoted(fixtures_.File(c.name)) + " " + Quoted(tiff) + " null: 2>&1"), "0")

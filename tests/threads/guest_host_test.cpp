@@ -109,7 +109,27 @@ class GuestHost : public testing::Test {
       std::filesystem::create_symlink(std::filesystem::path(VEXIRO_PLUGIN_DIR) / file, own / file);
     return own.string();
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  // Copies of the plug-in and of `files` in a folder of /tmp that every user may enter, for the host
+  // that gives up the superuser's rights: the checkout and its build tree may lie in a folder only
+  // their owner enters (a 0700 temporary folder). The copies keep their names.
+  std::filesystem::path OpenToAll(const std::vector<std::string>& files) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/vexiro-guest-host-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return {};
+    openToAll_ = pattern;
+    fs::permissions(openToAll_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    for (const char* file : {"vximgplug.so", "vximgplug-helper"})
+      fs::copy_file(fs::path(VEXIRO_PLUGIN_DIR) / file, openToAll_ / file);
+    for (const std::string& file : files) fs::copy_file(file, openToAll_ / fs::path(file).filename());
+    for (const fs::directory_entry& entry : fs::directory_iterator(openToAll_))
+      fs::permissions(entry.path(), fs::perms::others_read | fs::perms::group_read, fs::perm_options::add);
+    return openToAll_;
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(folder_);
+    if (!openToAll_.empty()) std::filesystem::remove_all(openToAll_);
+  }
 
   std::string Made(const std::string& name, const std::string& command) {
     const std::string path = (folder_ / name).string();
@@ -117,7 +137,7 @@ class GuestHost : public testing::Test {
     return path;
   }
 
-  std::filesystem::path folder_;
+  std::filesystem::path folder_, openToAll_;
   std::string jpeg_, targa_;
   std::string largeTarga_, damagedTarga_, threePages_, twoPages_, target_;
 };
@@ -157,10 +177,13 @@ TEST_F(GuestHost, WhateverHappensToItsHelpersItNeitherCrashesHangsNorLosesAPage)
     std::string pluginPath;
   };
   const std::string own = OwnPluginFolder();
+  const std::filesystem::path reachable = OpenToAll({largeTarga_, damagedTarga_});
+  ASSERT_FALSE(reachable.empty());
   const std::vector<HostCase> cases{
       {"a damaged file once the helper program is moved away",
        {"no-replacement", "moved", largeTarga_, damagedTarga_, own}, own},
-      {"a damaged file once no process is left", {"no-replacement", "processes", largeTarga_, damagedTarga_, "-"}, ""},
+      {"a damaged file once no process is left",
+       {"no-replacement", "processes", reachable / "large.tga", reachable / "damaged.tga", "-"}, reachable},
       {"loads while helpers are killed every few ms", {"load-storm", largeTarga_, damagedTarga_}, ""},
       {"merges while helpers are killed", {"merge-storm", threePages_, twoPages_, target_}, ""},
       {"documents saved while helpers are killed", {"save-storm", threePages_, target_}, ""},

@@ -129,7 +129,7 @@ Status ReadSamplePage(TIFF* tif, const PageLayout& l, const tiff::SampleLayout& 
       PutSamples(s, samples, row, frame.width);
     return true;
   });
-  frame.imageFlags = IsAlphaPixelFormat(format) ? ImageFlagsHasAlpha : 0;
+  frame.imageFlags = IsAlphaPixelFormat(format) ? UINT{ImageFlagsHasAlpha} : 0u;
   return read ? Ok : GenericError;
 }
 
