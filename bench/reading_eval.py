@@ -142,6 +142,15 @@ def placement(w, h, module, centre, angle, tilt=0.0, rng=None):
     return corners
 
 
+def turned(corners, turn, size, new_size):
+    """Where points of a picture of `size` land once it is turned by `turn` degrees clockwise about
+    its centre onto a canvas of `new_size` (Pillow's rotate with expand)."""
+    ca, sa = math.cos(math.radians(turn)), math.sin(math.radians(turn))
+    (w, h), (nw, nh) = size, new_size
+    return [(nw / 2 + (x - w / 2) * ca - (y - h / 2) * sa, nh / 2 + (x - w / 2) * sa + (y - h / 2) * ca)
+            for x, y in corners]
+
+
 def paste_symbol(canvas, symbol, corners, ink=0, paper=255, margin=10, resample=Image.BICUBIC):
     """Draws `symbol` (black on white, one pixel a module) onto `canvas` so that its own corners land
     on `corners`, with a white paper margin of `margin` modules around it."""
@@ -295,9 +304,11 @@ class Maker:
             corners = placement(symbol.size[0], symbol.size[1], module, (cx, cy), r.uniform(-3, 3), tilt=tilt)
             paste_symbol(page, symbol, corners, ink=ink, paper=paper, margin=3,
                          resample=Image.NEAREST if module == int(module) else Image.BICUBIC)
-            symbols.append({"value": data, "kind": "datamatrix"})
+            symbols.append({"value": data, "kind": "datamatrix", "corners": corners})
         if turn:
             page = page.rotate(-turn, resample=Image.BICUBIC, expand=True, fillcolor=paper)
+            for s in symbols:
+                s["corners"] = turned(s["corners"], turn, (W, H), page.size)
         if blur:
             page = page.filter(ImageFilter.GaussianBlur(blur))
         page = grain(page, r, 4)
