@@ -4,10 +4,10 @@ what each reads, what it reads wrong and what it finds where there is nothing. T
 from zint symbols, drawn with Pillow onto photo-like and page-like pictures: upright and slightly
 turned photos of linear symbols at 240-640 pixels with noise, grain, uneven light, blur and JPEG
 damage; EAN-13 and UPC-A upside down and mirrored; 150-dpi fax pages of 1-bit linear symbols with
-2-pixel modules; A4 pages of linear symbols turned a few degrees, whose boxes are checked against
-the symbols' true outlines; DataMatrix pages at 2-4-pixel modules turned through every angle, blurred,
-JPEG-damaged at quality 20, faxed, faint, in perspective, and many small symbols; pictures without a
-symbol. The vexiro readers are the engine's members run by the script host of BUILD_DIR, and like each
+2-pixel modules; A4 pages of linear symbols turned a few degrees; DataMatrix pages at 2-4-pixel
+modules turned through every angle, blurred, JPEG-damaged at quality 20, faxed, faint, in perspective,
+and many small symbols; pictures without a symbol. The boxes found on the pages are checked against
+the symbols' true outlines. The vexiro readers are the engine's members run by the script host of BUILD_DIR, and like each
 peer, one process a picture and mode. Nothing here is timed: `ratios.py` measures speed.
 
 usage: reading_eval.py BUILD_DIR [--set DIR] [--only KIND] [--no-peers] [--plugins DIR] [--show]
@@ -504,7 +504,7 @@ def main():
             row[0] += right
             row[1] += len(item["symbols"])
             row[2] += wrong
-            if "corners" in (found[0] if found else {}) and item["category"] == "page1d":
+            if "corners" in (found[0] if found else {}) and (item["category"] == "page1d" or item["category"].startswith("dm")):
                 for s in item["symbols"]:
                     for f in found:
                         if same_value(s["value"], f["value"], s["kind"]):
