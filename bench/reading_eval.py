@@ -319,6 +319,24 @@ class Maker:
         else:
             self.save(category, page, symbols)
 
+    def matrix_photo(self):
+        """A photo of one DataMatrix symbol wholly in the picture: any turn, a little perspective, a
+        textured background, uneven light, blur, grain and JPEG damage, as a phone takes it."""
+        r = self.rng
+        W, H = r.choice([(320, 240), (480, 360), (640, 480), (800, 600)])
+        data = "".join(r.choice("ABCDEFGHJKLMNPQRSTUVWXYZabcdefgh0123456789 -./") for _ in range(r.randint(3, 40)))
+        symbol = matrix_symbol(data, self.scratch)
+        sw, sh = symbol.size
+        module = r.uniform(0.2, 0.5) * min(W, H) / max(sw, sh)
+        bg = textured(r, (W, H))
+        centre = (W / 2 + r.uniform(-0.1, 0.1) * W, H / 2 + r.uniform(-0.1, 0.1) * H)
+        corners = placement(sw, sh, module, centre, r.uniform(0, 360), tilt=r.uniform(0, 0.2))
+        paste_symbol(bg, symbol, corners, ink=r.randint(0, 90), paper=r.randint(150, 255), margin=3)
+        img = light(bg, r, r.uniform(0.1, 0.5))
+        img = img.filter(ImageFilter.GaussianBlur(r.uniform(0.1, 0.35) * module))
+        img = grain(img, r, r.uniform(3, 10))
+        self.save("dm-photo", jpeg(img, r.randint(40, 90)), [{"value": data, "kind": "datamatrix", "corners": corners}])
+
     def empty(self):
         r = self.rng
         W, H = r.choice([(320, 240), (640, 480), (1240, 1754)])
@@ -360,6 +378,8 @@ def make_set(folder):
         m.matrix_page("dm-small", 8, (3, 3), m.rng.uniform(0, 360), sizes=[1, 2, 3])
     for i in range(10):
         m.empty()
+    for i in range(40):
+        m.matrix_photo()
     shutil.rmtree(m.scratch)
     with open(os.path.join(folder, "manifest.json"), "w") as f:
         json.dump(m.items, f)

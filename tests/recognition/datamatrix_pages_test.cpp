@@ -159,8 +159,6 @@ TEST_F(DataMatrixPagesTest, TurnedAndDamagedPagesGiveTheirValuesAndNoOther) {
   EXPECT_GE(readInAll, kLeastRead);
 }
 
-}  // namespace
-
 TEST_F(DataMatrixPagesTest, DamagedPagesOfSymbolsWithQuietZonesGiveMostOfThemWhereTheyLie) {
   VX_REQUIRE_TOOL("zint");
   VX_REQUIRE_TOOL("convert");
@@ -196,3 +194,5 @@ TEST_F(DataMatrixPagesTest, DamagedPagesOfSymbolsWithQuietZonesGiveMostOfThemWhe
   }
   EXPECT_GE(readInAll, kLeastRead);
 }
+
+}  // namespace

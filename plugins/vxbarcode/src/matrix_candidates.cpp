@@ -13,13 +13,19 @@ constexpr int kBlock = 16;
 // touch at a corner, and those of a blurred one where they are one light module apart, while
 // the marks a quiet zone keeps off stay apart at the shorter reach.
 constexpr int kJoins[] = {1, 3};
-// A patch is at most this many times the smallest symbol across, and no more elongated than the
-// longest rectangular symbol (8 x 32 modules) a little turned.
-constexpr int kMostSymbolsAcross = 20;
+// A patch is at most this many pixels across (a symbol filling a photo), and no more elongated
+// than the longest rectangular symbol (8 x 32 modules) a little turned.
+constexpr int kMostAcross = 1200;
 constexpr double kMostElongation = 4.5;
 // A symbol is about as dark as light: at least this share of its box is ink (a symbol turned 45
 // degrees fills half its box), where a word's thin strokes fill less.
 constexpr double kLeastInk = 0.18;
+// Ink broken into more runs than this at one reach is a photo's grain or noise there, not marks:
+// that reach gives no patches, which bounds what the grouping holds (28 bytes a run).
+constexpr int kMostRuns = 1 << 21;
+// Reading a patch takes a millisecond or more, so no more than this many, the largest, can be read
+// within the patches' time; fewer also keep the search for pieces of patches short.
+constexpr size_t kMostPatches = 4096;
 
 struct Blocks {
   int wide = 0, high = 0;
@@ -72,6 +78,7 @@ class Groups {
     int64_t ink;
   };
 
+  int Count() const { return static_cast<int>(parent_.size()); }
   int Add(int left, int right, int y, int ink) {
     parent_.push_back(static_cast<int>(parent_.size()));
     groups_.push_back({left, y, right, y, ink});
@@ -152,12 +159,13 @@ bool AddPatches(const GreyPicture& grey, const std::vector<uint8_t>& middle, con
   for (int y = 0; y < grey.height; ++y) {
     if (budget.SpentByRow(y)) return false;
     InkRuns(grey, middle, blocks, y, join, here, inks);
+    if (groups.Count() + static_cast<int>(here.size()) > kMostRuns) return true;
     for (size_t k = 0; k < here.size(); ++k) here[k].label = groups.Add(here[k].left, here[k].right, y, inks[k]);
     for (const std::vector<Run>& earlier : above) JoinTouching(here, earlier, groups);
     std::rotate(above.rbegin(), above.rbegin() + 1, above.rend());
     above.front().swap(here);
   }
-  const int least = std::max(4, smallestSymbol * 4 / 5), most = smallestSymbol * kMostSymbolsAcross;
+  const int least = std::max(4, smallestSymbol * 4 / 5), most = kMostAcross;
   groups.ForEachRoot([&](const Groups::Group& g) {
     const int width = g.right - g.left + 1, height = g.bottom - g.top + 1;
     if (std::min(width, height) < least || std::max(width, height) > most) return;
@@ -190,6 +198,7 @@ std::vector<PixelArea> CandidatePatches(const GreyPicture& grey, int smallestSym
   auto side = [](const Scored& s) { return std::min(s.area.width, s.area.height); };
   std::sort(found.begin(), found.end(),
             [&](const Scored& a, const Scored& b) { return side(a) != side(b) ? side(a) > side(b) : a.ink > b.ink; });
+  if (found.size() > kMostPatches) found.resize(kMostPatches);
   for (size_t k = 0; k < found.size(); ++k) {
     const bool piece = std::any_of(found.begin(), found.end(), [&](const Scored& other) {
       return &other != &found[k] && Inside(found[k].area, other.area) &&

@@ -14,12 +14,17 @@ namespace {
 // A patch is read with a quiet margin of a quarter of its side about it, at least this many pixels.
 constexpr double kMarginShare = 0.25;
 constexpr int kLeastMargin = 8;
-// libdmtx looks for edges from half the patch's shorter side to one and a half times its longer
-// one, from this many starts: a symbol's own edges meet it within the first few hundred.
+// libdmtx looks for edges from half the patch's shorter side, but no more than 40 pixels (a
+// photo's grain may join a small symbol to the whole picture), to one and a half times its
+// longer one, from this many starts.
 constexpr double kLeastEdgeShare = 0.5;
+constexpr double kMostLeastEdge = 40;
 constexpr double kMostEdgeShare = 1.5;
 constexpr int kPatchStarts = 4000;
+// Patches up to this many pixels across are read enlarged twice; larger ones have modules large
+// enough as they are.
 constexpr int kEnlarged = 2;
+constexpr int kMostEnlargedSide = 400;
 // The sharpenings of the enlarged copy (Sharpened's radius in enlarged pixels, and amount): the
 // first parts the modules of symbols blurred by up to about half a module, the second, milder
 // one reads JPEG-damaged ones the first overdoes and checks what the first read.
@@ -38,6 +43,7 @@ constexpr double kMostDoubtWhenSharpened = 0.1;
 struct Patch {
   PixelArea ink;   // the patch itself
   PixelArea area;  // with its margin, within the picture
+  int factor;      // of the enlarged copies
 };
 
 PixelArea WithMargin(const PixelArea& patch, int width, int height) {
@@ -61,94 +67,104 @@ PixelArea InkIn(const Patch& patch, int factor) {
 
 DmtxLimits LimitsFor(const Patch& patch, int factor) {
   const PixelArea& ink = patch.ink;
-  return {static_cast<int>(std::min(ink.width, ink.height) * kLeastEdgeShare * factor),
-          static_cast<int>(std::max(ink.width, ink.height) * kMostEdgeShare * factor), kPatchStarts};
+  const double least = std::min(std::min(ink.width, ink.height) * kLeastEdgeShare, kMostLeastEdge);
+  return {static_cast<int>(least * factor), static_cast<int>(std::max(ink.width, ink.height) * kMostEdgeShare * factor),
+          kPatchStarts};
 }
 
-// A symbol read on a patch, and whether its reading checked out on its own (see PatchJudge).
+// A symbol read on a patch, and whether its reading checked out on its own (see PatchJudge): ZXing
+// checks what it reads as strictly as on the whole picture, where its symbols are given as read.
 struct PatchRead {
   FoundSymbol symbol;
   bool checked = false;
 };
 
 // What one way of reading gives on a patch, corners on the picture.
-using Reading = std::vector<PatchRead> (*)(const DibPixels& grey, const Patch& patch, const SearchBudget& budget);
+using Reading = std::vector<PatchRead> (*)(const DibPixels& pixels, const Patch& patch, const SearchBudget& budget);
 
-std::vector<PatchRead> Placed(const std::vector<FoundSymbol>& read, const Patch& patch, int factor) {
+std::vector<PatchRead> Placed(const std::vector<FoundSymbol>& read, const Patch& patch, int factor, bool checked) {
   std::vector<PatchRead> placed;
   for (const FoundSymbol& symbol : read) {
-    placed.push_back({symbol});
+    placed.push_back({symbol, checked});
     PlaceEnlargedCorners(placed.back().symbol, factor, patch.area.left, patch.area.top);
   }
   return placed;
 }
 
-GreyPicture EnlargedPatch(const DibPixels& grey, const Patch& patch) { return EnlargedPart(grey, patch.area, kEnlarged); }
+GreyPicture EnlargedPatch(const DibPixels& pixels, const Patch& patch) {
+  return EnlargedPart(pixels, patch.area, patch.factor);
+}
 
-std::vector<PatchRead> ZxingAsItIs(const DibPixels& grey, const Patch& patch, const SearchBudget&) {
+std::vector<PatchRead> ZxingAsItIs(const DibPixels& pixels, const Patch& patch, const SearchBudget&) {
   const PixelArea& a = patch.area;
-  return Placed(ZxingSymbolsOn(grey.Part(a.left, a.top, a.width, a.height)), patch, 1);
+  return Placed(ZxingSymbolsOn(pixels.Part(a.left, a.top, a.width, a.height)), patch, 1, true);
 }
 
-std::vector<PatchRead> ZxingEnlarged(const DibPixels& grey, const Patch& patch, const SearchBudget&) {
-  return Placed(ZxingSymbolsOn(EnlargedPatch(grey, patch).View()), patch, kEnlarged);
+std::vector<PatchRead> ZxingEnlarged(const DibPixels& pixels, const Patch& patch, const SearchBudget&) {
+  if (patch.factor == 1) return {};
+  return Placed(ZxingSymbolsOn(EnlargedPatch(pixels, patch).View()), patch, patch.factor, true);
 }
 
-std::vector<PatchRead> DmtxAsItIs(const DibPixels& grey, const Patch& patch, const SearchBudget& budget) {
+std::vector<PatchRead> DmtxAsItIs(const DibPixels& pixels, const Patch& patch, const SearchBudget& budget) {
   const PixelArea& a = patch.area;
   std::optional<FoundSymbol> symbol =
-      DmtxSymbolOn(grey.Part(a.left, a.top, a.width, a.height), InkIn(patch, 1), LimitsFor(patch, 1), budget.Within(kReadTime));
-  return symbol ? Placed({std::move(*symbol)}, patch, 1) : std::vector<PatchRead>{};
+      DmtxSymbolOn(pixels.Part(a.left, a.top, a.width, a.height), InkIn(patch, 1), LimitsFor(patch, 1), budget.Within(kReadTime));
+  return symbol ? Placed({std::move(*symbol)}, patch, 1, false) : std::vector<PatchRead>{};
 }
 
 // The first symbol libdmtx reads on the sharpened copy, with the share of its modules in doubt
 // there; corners on the picture.
-std::optional<FoundSymbol> DmtxSharpened(const DibPixels& grey, const Patch& patch, const Sharpening& sharpening,
+std::optional<FoundSymbol> DmtxSharpened(const DibPixels& pixels, const Patch& patch, const Sharpening& sharpening,
                                          const SearchBudget& budget, double* doubt = nullptr) {
-  const GreyPicture sharp = Sharpened(EnlargedPatch(grey, patch), sharpening.sigma, sharpening.amount);
+  const GreyPicture sharp = Sharpened(EnlargedPatch(pixels, patch), sharpening.sigma, sharpening.amount);
   std::optional<FoundSymbol> symbol =
-      DmtxSymbolOn(sharp.View(), InkIn(patch, kEnlarged), LimitsFor(patch, kEnlarged), budget.Within(kReadTime));
+      DmtxSymbolOn(sharp.View(), InkIn(patch, patch.factor), LimitsFor(patch, patch.factor), budget.Within(kReadTime));
   if (!symbol) return symbol;
   if (doubt) *doubt = ShareOfDoubtfulModules(sharp.View(), *symbol);
-  PlaceEnlargedCorners(*symbol, kEnlarged, patch.area.left, patch.area.top);
+  PlaceEnlargedCorners(*symbol, patch.factor, patch.area.left, patch.area.top);
   return symbol;
 }
 
 // A symbol read in one sharpened copy checks out where its modules read plainly there, or where
 // the copy sharpened the other way reads the same value.
-std::vector<PatchRead> DmtxSharpenedOneWay(const DibPixels& grey, const Patch& patch, const Sharpening& one,
+std::vector<PatchRead> DmtxSharpenedOneWay(const DibPixels& pixels, const Patch& patch, const Sharpening& one,
                                            const Sharpening& other, const SearchBudget& budget) {
   double doubt = 1;
-  std::optional<FoundSymbol> symbol = DmtxSharpened(grey, patch, one, budget, &doubt);
+  std::optional<FoundSymbol> symbol = DmtxSharpened(pixels, patch, one, budget, &doubt);
   if (!symbol) return {};
   bool checked = doubt <= kMostDoubtWhenSharpened;
   if (!checked) {
-    const std::optional<FoundSymbol> again = DmtxSharpened(grey, patch, other, budget);
+    const std::optional<FoundSymbol> again = DmtxSharpened(pixels, patch, other, budget);
     checked = again && again->value == symbol->value;
   }
   return {{std::move(*symbol), checked}};
 }
 
-std::vector<PatchRead> DmtxSharpenedStrongly(const DibPixels& grey, const Patch& patch, const SearchBudget& budget) {
-  return DmtxSharpenedOneWay(grey, patch, kStrong, kMild, budget);
+// Only patches read enlarged are read sharpened: the modules of larger ones are large enough for
+// blur of a fraction of them to leave them apart.
+std::vector<PatchRead> DmtxSharpenedStrongly(const DibPixels& pixels, const Patch& patch, const SearchBudget& budget) {
+  if (patch.factor == 1) return {};
+  return DmtxSharpenedOneWay(pixels, patch, kStrong, kMild, budget);
 }
 
-std::vector<PatchRead> DmtxSharpenedMildly(const DibPixels& grey, const Patch& patch, const SearchBudget& budget) {
-  return DmtxSharpenedOneWay(grey, patch, kMild, kStrong, budget);
+std::vector<PatchRead> DmtxSharpenedMildly(const DibPixels& pixels, const Patch& patch, const SearchBudget& budget) {
+  if (patch.factor == 1) return {};
+  return DmtxSharpenedOneWay(pixels, patch, kMild, kStrong, budget);
 }
 
 }  // namespace
 
-void ReadPatches(const DibPixels& grey, const std::vector<PixelArea>& patches, const PatchJudge& believe,
+void ReadPatches(const DibPixels& pixels, const std::vector<PixelArea>& patches, const PatchJudge& believe,
                  std::vector<FoundSymbol>& found, const PatchTimes& times, const SearchBudget& budget) {
   SearchBudget share = budget.Within(times.first);
   for (const PixelArea& ink : patches) {
-    const Patch patch{ink, WithMargin(ink, grey.width, grey.height)};
+    const Patch patch{ink, WithMargin(ink, pixels.width, pixels.height),
+                      std::max(ink.width, ink.height) <= kMostEnlargedSide ? kEnlarged : 1};
     for (const Reading reading : {ZxingAsItIs, ZxingEnlarged, DmtxAsItIs, DmtxSharpenedStrongly, DmtxSharpenedMildly}) {
       if (share.Spent() || found.size() >= kMaxSymbols) return;
       if (CoveredByFound(patch.ink, found)) break;
       bool read = false;
-      for (PatchRead& r : reading(grey, patch, share))
+      for (PatchRead& r : reading(pixels, patch, share))
         if (believe(r.symbol, r.checked)) read = AddUnlessKnown(found, std::move(r.symbol)) || read;
       if (!read) continue;
       // A page of many damaged symbols keeps the reading going for as long as it finds new ones.

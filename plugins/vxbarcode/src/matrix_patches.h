@@ -14,9 +14,10 @@
 
 namespace vxbarcode {
 
-// Whether a symbol read on a patch is given: `checked` tells that its reading in a sharpened copy
-// checked out there, where its modules read plainly or a copy sharpened otherwise read the same
-// value; the original picture, whose blur has run its modules together, may tell nothing more.
+// Whether a symbol read on a patch is given: `checked` tells that its reading checked out on its
+// own, as ZXing's readings do, and libdmtx's in a sharpened copy where its modules read plainly
+// there or a copy sharpened otherwise read the same value; the original picture, whose blur has
+// run its modules together, may tell nothing more.
 using PatchJudge = std::function<bool(const FoundSymbol& symbol, bool checked)>;
 
 // How long the patches are read: at first, and again from each new symbol read on one.
@@ -24,10 +25,9 @@ struct PatchTimes {
   std::chrono::milliseconds first, renewed;
 };
 
-// Adds to `found` the symbols read on the `patches` of `grey` (the reader's grey copy of the
-// picture) that `believe` takes, each patch in turn until a symbol is read on it, within `times`
-// and `budget`.
-void ReadPatches(const DibPixels& grey, const std::vector<PixelArea>& patches, const PatchJudge& believe,
+// Adds to `found` the symbols read on the `patches` of the picture that `believe` takes, each
+// patch in turn until a symbol is read on it or one found covers it, within `times` and `budget`.
+void ReadPatches(const DibPixels& pixels, const std::vector<PixelArea>& patches, const PatchJudge& believe,
                  std::vector<FoundSymbol>& found, const PatchTimes& times, const SearchBudget& budget);
 
 }  // namespace vxbarcode

@@ -32,13 +32,25 @@ constexpr int kLeastTileContrast = 12;
 constexpr double kPaintMargin = 0.05;
 constexpr double kLeastPaintMargin = 2;
 
+ZXing::DecodeHints Hints(bool downscale) {
+  return ZXing::DecodeHints()
+      .setFormats(ZXing::BarcodeFormat::DataMatrix)
+      .setTryHarder(true)
+      .setTryRotate(true)
+      .setTryDownscale(downscale)
+      .setMaxNumberOfSymbols(static_cast<uint8_t>(kMaxSymbols));
+}
+
+// The parts of a picture are read at their own size: the reader makes the smaller copies itself.
 const ZXing::DecodeHints& MatrixHints() {
-  static const ZXing::DecodeHints hints = ZXing::DecodeHints()
-                                              .setFormats(ZXing::BarcodeFormat::DataMatrix)
-                                              .setTryHarder(true)
-                                              .setTryRotate(true)
-                                              .setTryDownscale(false)
-                                              .setMaxNumberOfSymbols(static_cast<uint8_t>(kMaxSymbols));
+  static const ZXing::DecodeHints hints = Hints(false);
+  return hints;
+}
+
+// A patch is read at its own size and, where it is large, in the library's smaller copies too:
+// the grain of a photo filling the picture averages out there.
+const ZXing::DecodeHints& PatchHints() {
+  static const ZXing::DecodeHints hints = Hints(true);
   return hints;
 }
 
@@ -197,7 +209,7 @@ std::vector<FoundSymbol> ZxingSymbolsOn(const DibPixels& pixels) {
   std::vector<FoundSymbol> found;
   const auto format = pixels.bytesPerPixel == 1 ? ZXing::ImageFormat::Lum : ZXing::ImageFormat::BGR;
   const ZXing::ImageView view(pixels.topRow, pixels.width, pixels.height, format, static_cast<int>(pixels.rowStep));
-  for (const ZXing::Result& r : ZXing::ReadBarcodes(view, MatrixHints()))
+  for (const ZXing::Result& r : ZXing::ReadBarcodes(view, PatchHints()))
     if (r.isValid()) found.push_back(SymbolOf(r, Placement{0, 0, 1}));
   return found;
 }

@@ -30,9 +30,9 @@ constexpr int kSmallestEdgePixels = 10;
 // the picture within the bounds below, from its start and again from each new symbol it finds. A
 // start costs a few microseconds where it fails at once, as on most of a page of text, to near a
 // millisecond along the bars of a linear symbol or in a photo's grain. The scan runs coarse first
-// and skips the symbols found before it, so its starts go to what the other searches missed; the
-// patches have read most symbols of turned, blurred or JPEG-damaged pages by then, and a small
-// photo without a symbol is let go soon.
+// and skips the symbols ZXing found, and is kept short: the patches read after it give most
+// symbols of turned, blurred or JPEG-damaged pages at less cost, and a small photo without a
+// symbol is let go soon.
 constexpr int kWholeScanStarts = 200000;
 constexpr std::chrono::milliseconds kWholeScanTimeAMegapixel{20};
 constexpr std::chrono::milliseconds kLeastWholeScanTime{50};
@@ -41,7 +41,7 @@ constexpr std::chrono::milliseconds kMostWholeScanTime{100};
 // page of text without a damaged symbol costs a quarter of a second more, one of many damaged
 // symbols as long as it yields new ones.
 constexpr std::chrono::milliseconds kPatchTime{250};
-constexpr std::chrono::milliseconds kRenewedPatchTime{250};
+constexpr std::chrono::milliseconds kRenewedPatchTime{500};
 // Patches of ink fainter than this over their paper are not looked at.
 constexpr int kLeastPatchContrast = 40;
 // Marks of less contrast than this are not told apart from paper and noise when looking for the
@@ -106,22 +106,16 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
   const SearchBudget budget = ScanBudget(start);
   const int smallest = SmallestEdge(pixels.dpi);
   std::vector<FoundSymbol> found;
+  std::vector<PixelArea> patches;
   {
     GreyPicture grey = WipedGreyCopyOf(pixels, budget);
     if (grey.levels.empty()) return {};
     const DibPixels wiped = grey.View();
-    {
-      const MatrixSeeds marks(wiped, budget);
-      const std::vector<PixelArea> marked = MarkedAreas(marks, grey.width, grey.height, kLeastContrast, smallest);
-      found = ReadWithZxing(grey, marks, marked, smallest, budget);
-    }
-    const std::vector<PixelArea> patches = CandidatePatches(grey, smallest, kLeastPatchContrast, budget);
-    ReadPatches(
-        wiped, patches,
-        [&](const FoundSymbol& symbol, bool checked) {
-          return checked ? !ReadOtherwise(pixels, symbol, budget) : Believable(pixels, symbol, budget);
-        },
-        found, {kPatchTime, kRenewedPatchTime}, budget);
+    const MatrixSeeds marks(wiped, budget);
+    const std::vector<PixelArea> marked = MarkedAreas(marks, grey.width, grey.height, kLeastContrast, smallest);
+    found = ReadWithZxing(grey, marks, marked, smallest, budget);
+    // The symbols ZXing found are painted over on the copy by now.
+    patches = CandidatePatches(grey, smallest, kLeastPatchContrast, budget);
   }
   for (FoundSymbol& symbol : found) FitWithDmtx(pixels, symbol, budget);
   if (budget.Spent()) return found;
@@ -134,6 +128,14 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
     const bool new_ = std::none_of(known.begin(), known.end(), [&](const FoundSymbol& k) { return SameSymbol(k, symbol); });
     return new_ && !Believable(pixels, symbol, budget);
   });
+  const size_t scannedCount = scanned.size();
+  ReadPatches(
+      pixels, patches,
+      [&](const FoundSymbol& symbol, bool checked) {
+        return checked ? !ReadOtherwise(pixels, symbol, budget) : Believable(pixels, symbol, budget);
+      },
+      scanned, {kPatchTime, kRenewedPatchTime}, budget);
+  for (size_t k = scannedCount; k < scanned.size(); ++k) FitWithDmtx(pixels, scanned[k], budget);
   return scanned;
 }
 
