@@ -4,10 +4,10 @@ what each reads, what it reads wrong and what it finds where there is nothing. T
 from zint symbols, drawn with Pillow onto photo-like and page-like pictures: upright and slightly
 turned photos of linear symbols at 240-640 pixels with noise, grain, uneven light, blur and JPEG
 damage; EAN-13 and UPC-A upside down and mirrored; 150-dpi fax pages of 1-bit linear symbols with
-2-pixel modules; A4 pages of linear symbols turned a few degrees, whose boxes are checked against
-the symbols' true outlines; DataMatrix pages at 2-4-pixel modules turned through every angle, blurred,
-JPEG-damaged at quality 20, faxed, faint, in perspective, and many small symbols; pictures without a
-symbol. The vexiro readers are the engine's members run by the script host of BUILD_DIR, and like each
+2-pixel modules; A4 pages of linear symbols turned a few degrees; DataMatrix pages at 2-4-pixel
+modules turned through every angle, blurred, JPEG-damaged at quality 20, faxed, faint, in perspective,
+and many small symbols; pictures without a symbol. The boxes found on the pages are checked against
+the symbols' true outlines. The vexiro readers are the engine's members run by the script host of BUILD_DIR, and like each
 peer, one process a picture and mode. Nothing here is timed: `ratios.py` measures speed.
 
 usage: reading_eval.py BUILD_DIR [--set DIR] [--only KIND] [--no-peers] [--plugins DIR] [--show]
@@ -140,6 +140,15 @@ def placement(w, h, module, centre, angle, tilt=0.0, rng=None):
             dy *= scale
         corners.append((cx + dx * ca - dy * sa, cy + dx * sa + dy * ca))
     return corners
+
+
+def turned(corners, turn, size, new_size):
+    """Where points of a picture of `size` land once it is turned by `turn` degrees clockwise about
+    its centre onto a canvas of `new_size` (Pillow's rotate with expand)."""
+    ca, sa = math.cos(math.radians(turn)), math.sin(math.radians(turn))
+    (w, h), (nw, nh) = size, new_size
+    return [(nw / 2 + (x - w / 2) * ca - (y - h / 2) * sa, nh / 2 + (x - w / 2) * sa + (y - h / 2) * ca)
+            for x, y in corners]
 
 
 def paste_symbol(canvas, symbol, corners, ink=0, paper=255, margin=10, resample=Image.BICUBIC):
@@ -295,9 +304,11 @@ class Maker:
             corners = placement(symbol.size[0], symbol.size[1], module, (cx, cy), r.uniform(-3, 3), tilt=tilt)
             paste_symbol(page, symbol, corners, ink=ink, paper=paper, margin=3,
                          resample=Image.NEAREST if module == int(module) else Image.BICUBIC)
-            symbols.append({"value": data, "kind": "datamatrix"})
+            symbols.append({"value": data, "kind": "datamatrix", "corners": corners})
         if turn:
             page = page.rotate(-turn, resample=Image.BICUBIC, expand=True, fillcolor=paper)
+            for s in symbols:
+                s["corners"] = turned(s["corners"], turn, (W, H), page.size)
         if blur:
             page = page.filter(ImageFilter.GaussianBlur(blur))
         page = grain(page, r, 4)
@@ -307,6 +318,24 @@ class Maker:
             self.save(category, page.point(lambda v: 255 if v > 128 else 0), symbols, mode="1")
         else:
             self.save(category, page, symbols)
+
+    def matrix_photo(self):
+        """A photo of one DataMatrix symbol wholly in the picture: any turn, a little perspective, a
+        textured background, uneven light, blur, grain and JPEG damage, as a phone takes it."""
+        r = self.rng
+        W, H = r.choice([(320, 240), (480, 360), (640, 480), (800, 600)])
+        data = "".join(r.choice("ABCDEFGHJKLMNPQRSTUVWXYZabcdefgh0123456789 -./") for _ in range(r.randint(3, 40)))
+        symbol = matrix_symbol(data, self.scratch)
+        sw, sh = symbol.size
+        module = r.uniform(0.2, 0.5) * min(W, H) / max(sw, sh)
+        bg = textured(r, (W, H))
+        centre = (W / 2 + r.uniform(-0.1, 0.1) * W, H / 2 + r.uniform(-0.1, 0.1) * H)
+        corners = placement(sw, sh, module, centre, r.uniform(0, 360), tilt=r.uniform(0, 0.2))
+        paste_symbol(bg, symbol, corners, ink=r.randint(0, 90), paper=r.randint(150, 255), margin=3)
+        img = light(bg, r, r.uniform(0.1, 0.5))
+        img = img.filter(ImageFilter.GaussianBlur(r.uniform(0.1, 0.35) * module))
+        img = grain(img, r, r.uniform(3, 10))
+        self.save("dm-photo", jpeg(img, r.randint(40, 90)), [{"value": data, "kind": "datamatrix", "corners": corners}])
 
     def empty(self):
         r = self.rng
@@ -349,6 +378,8 @@ def make_set(folder):
         m.matrix_page("dm-small", 8, (3, 3), m.rng.uniform(0, 360), sizes=[1, 2, 3])
     for i in range(10):
         m.empty()
+    for i in range(40):
+        m.matrix_photo()
     shutil.rmtree(m.scratch)
     with open(os.path.join(folder, "manifest.json"), "w") as f:
         json.dump(m.items, f)
@@ -493,7 +524,7 @@ def main():
             row[0] += right
             row[1] += len(item["symbols"])
             row[2] += wrong
-            if "corners" in (found[0] if found else {}) and item["category"] == "page1d":
+            if "corners" in (found[0] if found else {}) and (item["category"] == "page1d" or item["category"].startswith("dm")):
                 for s in item["symbols"]:
                     for f in found:
                         if same_value(s["value"], f["value"], s["kind"]):

@@ -18,6 +18,10 @@ struct DibPixels {
   std::vector<uint8_t> widened;   // rows read through the colour table where they are not used in place, top row first
 
   const uint8_t* Row(int y) const { return topRow + y * rowStep; }
+  // The pixels of a rectangle of the picture, read in place.
+  DibPixels Part(int left, int top, int partWidth, int partHeight) const {
+    return {partWidth, partHeight, bytesPerPixel, Row(top) + static_cast<ptrdiff_t>(left) * bytesPerPixel, rowStep, dpi, {}};
+  }
   // The stored row with the lowest address, and whether the rows run bottom-up from it.
   const uint8_t* FirstStoredRow() const { return rowStep < 0 ? Row(height - 1) : topRow; }
   bool StoredBottomUp() const { return rowStep < 0; }

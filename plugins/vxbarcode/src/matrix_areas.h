@@ -5,13 +5,10 @@
 #pragma once
 #include <vector>
 
+#include "matrix_geometry.h"
 #include "matrix_seeds.h"
 
 namespace vxbarcode {
-
-struct PixelArea {
-  int left, top, width, height;  // top-down pixels
-};
 
 // Groups of blocks whose levels spread by at least `leastContrast`, at least `leastSide` pixels
 // each way, widened by a block on every side; a group covering most of the picture (a busy photo)

@@ -25,10 +25,6 @@ constexpr int kLeastFitMargin = 4;
 constexpr double kFitLeastEdge = 0.6;
 constexpr double kFitMostEdge = 1.5;
 constexpr int kFitStarts = 400;
-// Of the modules of a symbol only the whole-picture scan found, at most this share may be in doubt
-// (ShareOfDoubtfulModules): a fifth of the readable symbols on blurred, JPEG-damaged and turned
-// pages came near, a misread of a symbol blurred by 0.6 module went past a quarter.
-constexpr double kMostDoubtfulModules = 0.27;
 // A seed this close outside a known symbol's corners lies on its edge.
 constexpr double kEdgeMargin = 2;
 // How many scan steps go by between looks at the clock.
@@ -46,18 +42,6 @@ struct RegionDeleter {
 struct MessageDeleter {
   void operator()(DmtxMessage* message) const { dmtxMessageDestroy(&message); }
 };
-
-// The pixels of a rectangle of the picture, read in place.
-DibPixels WindowOf(const DibPixels& pixels, int left, int top, int width, int height) {
-  DibPixels window;
-  window.width = width;
-  window.height = height;
-  window.bytesPerPixel = pixels.bytesPerPixel;
-  window.topRow = pixels.Row(top) + static_cast<ptrdiff_t>(left) * pixels.bytesPerPixel;
-  window.rowStep = pixels.rowStep;
-  window.dpi = pixels.dpi;
-  return window;
-}
 
 // Corner (u, v) of the fitted symbol square: (0, 1) is its top-left as the symbol reads.
 void PutCorner(const DmtxRegion& region, int height, double u, double v, int32_t* corner) {
@@ -205,41 +189,46 @@ bool DmtxReads(const FoundSymbol& symbol) {
 
 namespace {
 
-// The symbols a fresh libdmtx search reads in the part of the picture around `symbol`, in that
-// part's own scan order, until `wanted` holds for one of them; corners on the whole picture.
+// The symbols a fresh libdmtx search reads on `view`, in its own scan order, until `wanted` holds
+// for one of them; corners on the view. Regions start only within `startArea` (top-down pixels
+// of the view) where one is given.
 template <class Wanted>
-std::optional<FoundSymbol> SearchAbout(const DibPixels& pixels, const FoundSymbol& symbol, const SearchBudget& budget,
-                                       Wanted wanted) {
-  const int margin = std::max(kLeastFitMargin, static_cast<int>(LongestSide(symbol) * kFitMargin));
-  int left = pixels.width, top = pixels.height, right = 0, bottom = 0;
-  for (int k = 0; k < 4; ++k) {
-    left = std::min(left, symbol.corners[2 * k] - margin);
-    right = std::max(right, symbol.corners[2 * k] + margin);
-    top = std::min(top, symbol.corners[2 * k + 1] - margin);
-    bottom = std::max(bottom, symbol.corners[2 * k + 1] + margin);
-  }
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, pixels.width - 1);
-  bottom = std::min(bottom, pixels.height - 1);
-  if (right < left || bottom < top) return std::nullopt;
-  const DibPixels view = WindowOf(pixels, left, top, right - left + 1, bottom - top + 1);
-  const DmtxLimits limits{static_cast<int>(ShortestSide(symbol) * kFitLeastEdge),
-                          static_cast<int>(std::ceil(LongestSide(symbol) * kFitMostEdge)), kFitStarts};
+std::optional<FoundSymbol> SearchView(const DibPixels& view, const DmtxLimits& limits, const SearchBudget& budget,
+                                      Wanted wanted, const std::optional<PixelArea>& startArea = std::nullopt) {
   DmtxSearch search(view, limits);
   if (!search.Ready()) return std::nullopt;
   MatrixScanOrder order = search.Order();
   const MatrixSeeds seeds(view, budget);
+  auto within = [&](int x, int y) {
+    if (!startArea) return true;
+    const int top = view.height - 1 - y;
+    return x >= startArea->left && x < startArea->left + startArea->width && top >= startArea->top &&
+           top < startArea->top + startArea->height;
+  };
   int starts = limits.starts, x = 0, y = 0;
   while (starts > 0 && order.Next(x, y)) {
-    if (!seeds.MayStart(x, y)) continue;
+    if (!within(x, y) || !seeds.MayStart(x, y)) continue;
     if (--starts % 64 == 0 && budget.Spent()) return std::nullopt;
     std::optional<FoundSymbol> fitted = search.TryStart(x, y);
-    if (!fitted) continue;
-    MoveCorners(*fitted, left, top);
-    if (wanted(*fitted)) return fitted;
+    if (fitted && wanted(*fitted)) return fitted;
   }
   return std::nullopt;
+}
+
+// The same about `symbol`, in the part of the picture around it, looking for its own size;
+// corners on the whole picture.
+template <class Wanted>
+std::optional<FoundSymbol> SearchAbout(const DibPixels& pixels, const FoundSymbol& symbol, const SearchBudget& budget,
+                                       Wanted wanted) {
+  const PixelArea area = AreaAbout(symbol, kFitMargin, kLeastFitMargin, pixels.width, pixels.height);
+  if (area.width == 0) return std::nullopt;
+  const DibPixels view = pixels.Part(area.left, area.top, area.width, area.height);
+  const DmtxLimits limits{static_cast<int>(ShortestSide(symbol) * kFitLeastEdge),
+                          static_cast<int>(std::ceil(LongestSide(symbol) * kFitMostEdge)), kFitStarts};
+  return SearchView(view, limits, budget, [&](FoundSymbol& fitted) {
+    MoveCorners(fitted, area.left, area.top);
+    return wanted(fitted);
+  });
 }
 
 }  // namespace
@@ -286,6 +275,11 @@ void FitWithDmtx(const DibPixels& pixels, FoundSymbol& symbol, const SearchBudge
   symbol.corners = fitted->corners;
   symbol.rows = fitted->rows;
   symbol.columns = fitted->columns;
+}
+
+std::optional<FoundSymbol> DmtxSymbolOn(const DibPixels& view, const PixelArea& startArea, const DmtxLimits& limits,
+                                        const SearchBudget& budget) {
+  return SearchView(view, limits, budget, [](const FoundSymbol&) { return true; }, startArea);
 }
 
 std::vector<std::string> DmtxValuesAbout(const DibPixels& pixels, const FoundSymbol& symbol,

@@ -4,11 +4,13 @@
 // region starts they may try, by the symbol sizes they look for, and by the scan's time.
 #pragma once
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dib_source.h"
 #include "matrix_budget.h"
+#include "matrix_geometry.h"
 #include "matrix_seeds.h"
 #include "scanners.h"
 
@@ -32,12 +34,22 @@ struct DmtxLimits {
 // where libdmtx reads the same value there, the symbol takes libdmtx's corners, rows and columns.
 void FitWithDmtx(const DibPixels& pixels, FoundSymbol& symbol, const SearchBudget& budget);
 
+// Of the modules of a symbol only a second search found, at most this share may be in doubt
+// (ShareOfDoubtfulModules): a fifth of the readable symbols on blurred, JPEG-damaged and turned
+// pages came near, a misread of a symbol blurred by 0.6 module went past a quarter.
+constexpr double kMostDoubtfulModules = 0.27;
+
 // The share of a symbol's modules whose middles lie near the level halfway between its darkest
 // and lightest ones: few where each module reads plainly dark or light, many where blur has run
 // the modules into each other, so that a region fitted there reads guesses. Error correction may
 // then pass on another value: a symbol only the whole-picture scan found is given while at most
 // 27 % of its modules are in doubt.
 double ShareOfDoubtfulModules(const DibPixels& pixels, const FoundSymbol& symbol);
+
+// The first symbol a libdmtx search of `view` reads from region starts within `startArea` (top-down
+// pixels of the view) and within `limits` (starts and edges), corners on the view.
+std::optional<FoundSymbol> DmtxSymbolOn(const DibPixels& view, const PixelArea& startArea, const DmtxLimits& limits,
+                                        const SearchBudget& budget);
 
 // The values a fresh libdmtx search reads in the part of the picture about `symbol`, its own value
 // or another one.

@@ -83,6 +83,30 @@ void MoveCorners(FoundSymbol& symbol, int dx, int dy) {
   }
 }
 
+// A pixel of the copy covers [x, x + 1) / factor of the picture: its centre lies at
+// (x + 0.5) / factor - 0.5 in picture pixels.
+void PlaceEnlargedCorners(FoundSymbol& symbol, int factor, int left, int top) {
+  for (int k = 0; k < 8; ++k) {
+    const double at = (symbol.corners[k] + 0.5) / factor - 0.5;
+    symbol.corners[k] = static_cast<int32_t>(std::lround(at)) + (k % 2 == 0 ? left : top);
+  }
+}
+
+PixelArea AreaAbout(const FoundSymbol& symbol, double share, int least, int width, int height) {
+  const int margin = static_cast<int>(std::ceil(LongestSide(symbol) * share)) + least;
+  int left = width, top = height, right = 0, bottom = 0;
+  for (int k = 0; k < 4; ++k) {
+    left = std::min(left, symbol.corners[2 * k] - margin);
+    right = std::max(right, symbol.corners[2 * k] + margin);
+    top = std::min(top, symbol.corners[2 * k + 1] - margin);
+    bottom = std::max(bottom, symbol.corners[2 * k + 1] + margin);
+  }
+  left = std::max(left, 0), top = std::max(top, 0);
+  right = std::min(right, width - 1), bottom = std::min(bottom, height - 1);
+  if (right < left || bottom < top) return {0, 0, 0, 0};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
 double ShortestSide(const FoundSymbol& symbol) {
   double shortest = SideLength(symbol, 0);
   for (int k = 1; k < 4; ++k) shortest = std::min(shortest, SideLength(symbol, k));

@@ -139,6 +139,91 @@ GreyPicture HalfSize(const GreyPicture& grey, const SearchBudget& budget) {
   return half;
 }
 
+GreyPicture EnlargedPart(const DibPixels& pixels, const PixelArea& area, int factor) {
+  GreyPicture enlarged{area.width * factor, area.height * factor, {}};
+  enlarged.levels.resize(static_cast<size_t>(enlarged.width) * enlarged.height);
+  const int right = area.left + area.width - 1, bottom = area.top + area.height - 1;
+  auto level = [&](int x, int y) {
+    x = std::clamp(x, area.left, right), y = std::clamp(y, area.top, bottom);
+    const uint8_t* pixel = pixels.Row(y) + static_cast<size_t>(x) * pixels.bytesPerPixel;
+    return pixels.bytesPerPixel == 1 ? *pixel : Luminance(pixel);
+  };
+  for (int y = 0; y < enlarged.height; ++y) {
+    const double sy = area.top + (y + 0.5) / factor - 0.5;
+    const int y0 = static_cast<int>(std::floor(sy));
+    const double fy = sy - y0;
+    uint8_t* target = enlarged.Row(y);
+    for (int x = 0; x < enlarged.width; ++x) {
+      const double sx = area.left + (x + 0.5) / factor - 0.5;
+      const int x0 = static_cast<int>(std::floor(sx));
+      const double fx = sx - x0;
+      const double upper = level(x0, y0) * (1 - fx) + level(x0 + 1, y0) * fx;
+      const double lower = level(x0, y0 + 1) * (1 - fx) + level(x0 + 1, y0 + 1) * fx;
+      target[x] = static_cast<uint8_t>(std::lround(upper * (1 - fy) + lower * fy));
+    }
+  }
+  return enlarged;
+}
+
+namespace {
+
+// The Gaussian weights of a blur of `sigma`, out to three times it, summing to one.
+std::vector<float> GaussianWeights(double sigma) {
+  const int reach = std::max(1, static_cast<int>(std::ceil(3 * sigma)));
+  std::vector<float> weights(static_cast<size_t>(2 * reach + 1));
+  double sum = 0;
+  for (int k = -reach; k <= reach; ++k) {
+    const double weight = std::exp(-k * k / (2 * sigma * sigma));
+    weights[static_cast<size_t>(k + reach)] = static_cast<float>(weight);
+    sum += weight;
+  }
+  for (float& weight : weights) weight = static_cast<float>(weight / sum);
+  return weights;
+}
+
+// One pass of the blur along rows (`step` 1) or columns (`step` the row length) of `from`, the
+// picture's border levels standing for those beyond it.
+void BlurPass(const std::vector<float>& from, std::vector<float>& to, int width, int height, bool alongRows,
+              const std::vector<float>& weights) {
+  const int reach = static_cast<int>(weights.size() / 2);
+  const int length = alongRows ? width : height, lines = alongRows ? height : width;
+  const size_t step = alongRows ? 1 : static_cast<size_t>(width), lineStep = alongRows ? static_cast<size_t>(width) : 1;
+  for (int line = 0; line < lines; ++line) {
+    const float* in = from.data() + line * lineStep;
+    float* out = to.data() + line * lineStep;
+    for (int at = 0; at < length; ++at) {
+      float sum = 0;
+      for (int k = -reach; k <= reach; ++k) sum += weights[static_cast<size_t>(k + reach)] * in[std::clamp(at + k, 0, length - 1) * step];
+      out[at * step] = sum;
+    }
+  }
+}
+
+}  // namespace
+
+GreyPicture Sharpened(const GreyPicture& grey, double sigma, double amount) {
+  const size_t count = grey.levels.size();
+  std::vector<float> levels(grey.levels.begin(), grey.levels.end()), across(count), blurred(count);
+  const std::vector<float> weights = GaussianWeights(sigma);
+  BlurPass(levels, across, grey.width, grey.height, true, weights);
+  BlurPass(across, blurred, grey.width, grey.height, false, weights);
+  for (size_t k = 0; k < count; ++k)
+    levels[k] = std::clamp(levels[k] + static_cast<float>(amount) * (levels[k] - blurred[k]), 0.0f, 255.0f);
+  // The stretch leaves out the darkest 2 % and the lightest 1 %.
+  std::vector<float> sorted = levels;
+  const auto low = sorted.begin() + static_cast<ptrdiff_t>(count / 50);
+  std::nth_element(sorted.begin(), low, sorted.end());
+  const float dark = *low;
+  const auto high = sorted.begin() + static_cast<ptrdiff_t>(count - 1 - count / 100);
+  std::nth_element(sorted.begin(), high, sorted.end());
+  const float range = std::max(1.0f, *high - dark);
+  GreyPicture sharp{grey.width, grey.height, {}};
+  sharp.levels.resize(count);
+  for (size_t k = 0; k < count; ++k)
+    sharp.levels[k] = static_cast<uint8_t>(std::clamp(std::lround((levels[k] - dark) * 255 / range), 0L, 255L));
+  return sharp;
+}
+
 void PaintOver(GreyPicture& grey, const FoundSymbol& symbol, int scale, double margin) {
   int left = grey.width, top = grey.height, right = -1, bottom = -1;
   const int reach = static_cast<int>(std::ceil(margin));

@@ -10,6 +10,7 @@
 
 #include "dib_source.h"
 #include "matrix_budget.h"
+#include "matrix_geometry.h"
 #include "scanners.h"
 
 namespace vxbarcode {
@@ -59,6 +60,16 @@ GreyPicture WipedGreyCopyOf(const DibPixels& pixels, const SearchBudget& budget)
 // out, while a symbol of two pixels a module or more keeps its modules. Empty once the budget is
 // spent.
 GreyPicture HalfSize(const GreyPicture& grey, const SearchBudget& budget);
+
+// The grey levels of `area` of the picture enlarged `factor` times, each pixel the bilinear blend
+// of the four picture pixels about it: symbols of two-pixel modules, which the recognisers'
+// edge searches lose, read there.
+GreyPicture EnlargedPart(const DibPixels& pixels, const PixelArea& area, int factor);
+
+// `grey` with its edges sharpened (each level pushed `amount` times as far again from the
+// Gaussian blur of radius `sigma` about it) and its levels stretched over the whole range: blur
+// that has run a symbol's modules together is undone enough for their middles to read again.
+GreyPicture Sharpened(const GreyPicture& grey, double sigma, double amount);
 
 // The symbol's quadrilateral, `margin` pixels wider on every side, painted white; `scale` picture
 // pixels stand for one of the copy's.

@@ -32,13 +32,25 @@ constexpr int kLeastTileContrast = 12;
 constexpr double kPaintMargin = 0.05;
 constexpr double kLeastPaintMargin = 2;
 
+ZXing::DecodeHints Hints(bool downscale) {
+  return ZXing::DecodeHints()
+      .setFormats(ZXing::BarcodeFormat::DataMatrix)
+      .setTryHarder(true)
+      .setTryRotate(true)
+      .setTryDownscale(downscale)
+      .setMaxNumberOfSymbols(static_cast<uint8_t>(kMaxSymbols));
+}
+
+// The parts of a picture are read at their own size: the reader makes the smaller copies itself.
 const ZXing::DecodeHints& MatrixHints() {
-  static const ZXing::DecodeHints hints = ZXing::DecodeHints()
-                                              .setFormats(ZXing::BarcodeFormat::DataMatrix)
-                                              .setTryHarder(true)
-                                              .setTryRotate(true)
-                                              .setTryDownscale(false)
-                                              .setMaxNumberOfSymbols(static_cast<uint8_t>(kMaxSymbols));
+  static const ZXing::DecodeHints hints = Hints(false);
+  return hints;
+}
+
+// A patch is read at its own size and, where it is large, in the library's smaller copies too:
+// the grain of a photo filling the picture averages out there.
+const ZXing::DecodeHints& PatchHints() {
+  static const ZXing::DecodeHints hints = Hints(true);
   return hints;
 }
 
@@ -193,44 +205,23 @@ std::vector<FoundSymbol> ReadWithZxing(GreyPicture& grey, const MatrixSeeds& mar
   return found;
 }
 
+std::vector<FoundSymbol> ZxingSymbolsOn(const DibPixels& pixels) {
+  std::vector<FoundSymbol> found;
+  const auto format = pixels.bytesPerPixel == 1 ? ZXing::ImageFormat::Lum : ZXing::ImageFormat::BGR;
+  const ZXing::ImageView view(pixels.topRow, pixels.width, pixels.height, format, static_cast<int>(pixels.rowStep));
+  for (const ZXing::Result& r : ZXing::ReadBarcodes(view, PatchHints()))
+    if (r.isValid()) found.push_back(SymbolOf(r, Placement{0, 0, 1}));
+  return found;
+}
+
 std::vector<std::string> ZxingValuesAbout(const DibPixels& pixels, const FoundSymbol& symbol) {
   constexpr double kMargin = 0.25;
   constexpr int kEnlarged = 2;
-  const int margin = static_cast<int>(std::ceil(LongestSide(symbol) * kMargin)) + 2;
-  int left = pixels.width, top = pixels.height, right = 0, bottom = 0;
-  for (int k = 0; k < 4; ++k) {
-    left = std::min(left, symbol.corners[2 * k] - margin), right = std::max(right, symbol.corners[2 * k] + margin);
-    top = std::min(top, symbol.corners[2 * k + 1] - margin);
-    bottom = std::max(bottom, symbol.corners[2 * k + 1] + margin);
-  }
-  left = std::max(left, 0), top = std::max(top, 0);
-  right = std::min(right, pixels.width - 1), bottom = std::min(bottom, pixels.height - 1);
-  if (right <= left || bottom <= top) return {};
-  // Each enlarged pixel is the bilinear blend of the four picture pixels about it.
-  const int width = (right - left + 1) * kEnlarged, height = (bottom - top + 1) * kEnlarged;
-  std::vector<uint8_t> enlarged(static_cast<size_t>(width) * height);
-  auto level = [&](int x, int y) {
-    x = std::clamp(x, left, right), y = std::clamp(y, top, bottom);
-    const uint8_t* pixel = pixels.Row(y) + static_cast<size_t>(x) * pixels.bytesPerPixel;
-    return pixels.bytesPerPixel == 1 ? *pixel : Luminance(pixel);
-  };
-  for (int y = 0; y < height; ++y) {
-    const double sy = top + (y + 0.5) / kEnlarged - 0.5;
-    const int y0 = static_cast<int>(std::floor(sy));
-    const double fy = sy - y0;
-    for (int x = 0; x < width; ++x) {
-      const double sx = left + (x + 0.5) / kEnlarged - 0.5;
-      const int x0 = static_cast<int>(std::floor(sx));
-      const double fx = sx - x0;
-      const double upper = level(x0, y0) * (1 - fx) + level(x0 + 1, y0) * fx;
-      const double lower = level(x0, y0 + 1) * (1 - fx) + level(x0 + 1, y0 + 1) * fx;
-      enlarged[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(std::lround(upper * (1 - fy) + lower * fy));
-    }
-  }
+  const PixelArea area = AreaAbout(symbol, kMargin, 2, pixels.width, pixels.height);
+  if (area.width < 2 || area.height < 2) return {};
+  const GreyPicture enlarged = EnlargedPart(pixels, area, kEnlarged);
   std::vector<std::string> values;
-  for (const ZXing::Result& r :
-       ZXing::ReadBarcodes(ZXing::ImageView(enlarged.data(), width, height, ZXing::ImageFormat::Lum), MatrixHints()))
-    if (r.isValid()) values.push_back(SymbolOf(r, Placement{left, top, 1}).value);
+  for (const FoundSymbol& found : ZxingSymbolsOn(enlarged.View())) values.push_back(found.value);
   return values;
 }
 

@@ -25,6 +25,9 @@ std::vector<FoundSymbol> ReadWithZxing(GreyPicture& grey, const MatrixSeeds& mar
                                        const std::vector<PixelArea>& marked, int smallestSymbol,
                                        const SearchBudget& budget);
 
+// The symbols ZXing reads on the whole of `pixels`, corners on them.
+std::vector<FoundSymbol> ZxingSymbolsOn(const DibPixels& pixels);
+
 // The values ZXing reads in the part of the picture about `symbol` (a quarter of its side beyond
 // its corners), enlarged twice, where symbols of two-pixel modules become readable to it.
 std::vector<std::string> ZxingValuesAbout(const DibPixels& pixels, const FoundSymbol& symbol);

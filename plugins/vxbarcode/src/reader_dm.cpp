@@ -8,9 +8,11 @@
 
 #include "../vxbarcode.h"
 #include "matrix_areas.h"
+#include "matrix_candidates.h"
 #include "matrix_geometry.h"
 #include "matrix_dmtx.h"
 #include "matrix_grey.h"
+#include "matrix_patches.h"
 #include "matrix_seeds.h"
 #include "matrix_zxing.h"
 #include "scanners.h"
@@ -28,13 +30,20 @@ constexpr int kSmallestEdgePixels = 10;
 // the picture within the bounds below, from its start and again from each new symbol it finds. A
 // start costs a few microseconds where it fails at once, as on most of a page of text, to near a
 // millisecond along the bars of a linear symbol or in a photo's grain. The scan runs coarse first
-// and skips the symbols ZXing found, so its starts go to what ZXing missed: on a turned, blurred
-// or JPEG-damaged page of small symbols most of them, which it meets only late in its order,
-// while a small photo without a symbol is let go soon.
+// and skips the symbols ZXing found, and is kept short: the patches read after it give most
+// symbols of turned, blurred or JPEG-damaged pages at less cost, and a small photo without a
+// symbol is let go soon.
 constexpr int kWholeScanStarts = 200000;
-constexpr std::chrono::milliseconds kWholeScanTimeAMegapixel{50};
-constexpr std::chrono::milliseconds kLeastWholeScanTime{100};
-constexpr std::chrono::milliseconds kMostWholeScanTime{250};
+constexpr std::chrono::milliseconds kWholeScanTimeAMegapixel{20};
+constexpr std::chrono::milliseconds kLeastWholeScanTime{50};
+constexpr std::chrono::milliseconds kMostWholeScanTime{100};
+// The candidate patches are read for this long, and again from each new symbol read on one: a
+// page of text without a damaged symbol costs a quarter of a second more, one of many damaged
+// symbols as long as it yields new ones.
+constexpr std::chrono::milliseconds kPatchTime{250};
+constexpr std::chrono::milliseconds kRenewedPatchTime{500};
+// Patches of ink fainter than this over their paper are not looked at.
+constexpr int kLeastPatchContrast = 40;
 // Marks of less contrast than this are not told apart from paper and noise when looking for the
 // areas that may hold a symbol; a symbol printed that faint is still read from the whole picture.
 constexpr int kLeastContrast = 48;
@@ -52,12 +61,6 @@ int SmallestEdge(double dpi) {
   return std::max(kSmallestEdgePixels, static_cast<int>(std::lround(kSmallestEdgeMillimetres / 25.4 * dpi)));
 }
 
-DmtxLimits WholeScanLimits(const DibPixels& pixels, int smallest) {
-  const double megapixels = static_cast<double>(pixels.width) * pixels.height / 1e6;
-  const auto time = std::clamp(std::chrono::milliseconds(std::lround(kWholeScanTimeAMegapixel.count() * megapixels)),
-                               kLeastWholeScanTime, kMostWholeScanTime);
-  return DmtxLimits{smallest, 0, kWholeScanStarts, time, kWholeScanStarts, time};
-}
 
 // A symbol with fewer modules in doubt (ShareOfDoubtfulModules) than this reads plainly: no second
 // reading is asked of it. The two misreads met had a fifth and a third of theirs in doubt.
@@ -85,11 +88,25 @@ SearchBudget ScanBudget(const ScanStart& start) {
   return SearchBudget(start, kScanTimeLimit - kLastStepTime, kScanClockLimit - kLastStepTime);
 }
 
+// Whether a symbol a second search found may be given: few of its modules in doubt, and where
+// more than a tenth are, no other reading of it.
+bool Believable(const DibPixels& pixels, const FoundSymbol& symbol, const SearchBudget& budget) {
+  const double doubt = ShareOfDoubtfulModules(pixels, symbol);
+  return doubt <= kMostDoubtfulModules && (doubt <= kDoubtWorthASecondReading || !ReadOtherwise(pixels, symbol, budget));
+}
+
+std::chrono::milliseconds TimeFor(const DibPixels& pixels, std::chrono::milliseconds aMegapixel,
+                                  std::chrono::milliseconds least, std::chrono::milliseconds most) {
+  const double megapixels = static_cast<double>(pixels.width) * pixels.height / 1e6;
+  return std::clamp(std::chrono::milliseconds(std::lround(aMegapixel.count() * megapixels)), least, most);
+}
+
 std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const ScanStart& start) {
   if (std::max(pixels.width, pixels.height) < kLeastLongerSide) return {};
   const SearchBudget budget = ScanBudget(start);
   const int smallest = SmallestEdge(pixels.dpi);
   std::vector<FoundSymbol> found;
+  std::vector<PixelArea> patches;
   {
     GreyPicture grey = WipedGreyCopyOf(pixels, budget);
     if (grey.levels.empty()) return {};
@@ -97,18 +114,28 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
     const MatrixSeeds marks(wiped, budget);
     const std::vector<PixelArea> marked = MarkedAreas(marks, grey.width, grey.height, kLeastContrast, smallest);
     found = ReadWithZxing(grey, marks, marked, smallest, budget);
+    // The symbols ZXing found are painted over on the copy by now.
+    patches = CandidatePatches(grey, smallest, kLeastPatchContrast, budget);
   }
   for (FoundSymbol& symbol : found) FitWithDmtx(pixels, symbol, budget);
   if (budget.Spent()) return found;
   const MatrixSeeds seeds(pixels, budget);
   const std::vector<FoundSymbol> known = found;
+  const auto time = TimeFor(pixels, kWholeScanTimeAMegapixel, kLeastWholeScanTime, kMostWholeScanTime);
   std::vector<FoundSymbol> scanned =
-      ScanWithDmtx(pixels, seeds, std::move(found), WholeScanLimits(pixels, smallest), budget);
+      ScanWithDmtx(pixels, seeds, std::move(found), {smallest, 0, kWholeScanStarts, time, kWholeScanStarts, time}, budget);
   std::erase_if(scanned, [&](const FoundSymbol& symbol) {
     const bool new_ = std::none_of(known.begin(), known.end(), [&](const FoundSymbol& k) { return SameSymbol(k, symbol); });
-    return new_ && ShareOfDoubtfulModules(pixels, symbol) > kDoubtWorthASecondReading &&
-           ReadOtherwise(pixels, symbol, budget);
+    return new_ && !Believable(pixels, symbol, budget);
   });
+  const size_t scannedCount = scanned.size();
+  ReadPatches(
+      pixels, patches,
+      [&](const FoundSymbol& symbol, bool checked) {
+        return checked ? !ReadOtherwise(pixels, symbol, budget) : Believable(pixels, symbol, budget);
+      },
+      scanned, {kPatchTime, kRenewedPatchTime}, budget);
+  for (size_t k = scannedCount; k < scanned.size(); ++k) FitWithDmtx(pixels, scanned[k], budget);
   return scanned;
 }
 
