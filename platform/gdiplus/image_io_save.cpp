@@ -15,6 +15,7 @@
 #include "platform/gdiplus/gdiplus_flat.h"
 #include "platform/gdiplus/image_io.h"
 #include "platform/gdiplus/image_io_file.h"
+#include "platform/kernel/fork_safe_mutex.h"
 
 namespace vx::gdiplus {
 
@@ -57,7 +58,7 @@ namespace {
 // Open multi-frame saves by image. A session writes each page when it is added (the first one
 // it copies, since it waits for the second), so it never reads an image again after a page is added.
 struct SessionTable {
-  std::mutex mutex;
+  ForkSafeMutex mutex{LockRank::kSaveSessions};
   std::map<const GpImage*, std::unique_ptr<EncoderSession>> open;
   ~SessionTable() {
     for (auto& [image, session] : open) session->Finish();
@@ -68,6 +69,9 @@ SessionTable& Sessions() {
   static SessionTable table;
   return table;
 }
+
+// Made as the library loads, so that a fork never finds the table half made.
+[[maybe_unused]] const SessionTable& g_sessions = Sessions();
 
 std::unique_ptr<EncoderSession> TakeSession(const GpImage* image) {
   SessionTable& table = Sessions();
@@ -81,8 +85,10 @@ std::unique_ptr<EncoderSession> TakeSession(const GpImage* image) {
 
 void PutSession(const GpImage* image, std::unique_ptr<EncoderSession> session) {
   SessionTable& table = Sessions();
+  // A session this one replaces ends after the lock is let go: ending it writes its file.
+  std::unique_ptr<EncoderSession> replaced;
   std::lock_guard lock(table.mutex);
-  table.open[image] = std::move(session);
+  replaced = std::exchange(table.open[image], std::move(session));
 }
 
 bool IsKnownSaveFlag(ULONG v) { return v >= EncoderValueMultiFrame && v <= EncoderValueFrameDimensionPage; }

@@ -20,6 +20,8 @@ enum class LockRank {
   kPlatformStartup,
   kHandleTable,
   kSparePixelBlock,
+  kSaveSessions,    // open multi-frame saves by image
+  kVisitedFolders,  // folders this process has written into
   // The format plug-in's.
   kHelperPool,
   kPluginHandleTable,

@@ -15,6 +15,8 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/kernel/fork_safe_mutex.h"
+
 namespace vx::kernel {
 namespace {
 
@@ -95,20 +97,33 @@ void RemoveIfLeftOver(const std::string& path) {
   ::close(fd);
 }
 
+// The folders this process has written into, by device, number and birth time. Never destroyed:
+// writers on other threads may still ask while the process exits.
+struct VisitedFolders {
+  using Key = std::tuple<uint32_t, uint32_t, uint64_t, int64_t, uint32_t>;
+  ForkSafeMutex mutex{LockRank::kVisitedFolders};
+  std::set<Key> keys;
+};
+
+VisitedFolders& Visited() {
+  static auto* visited = new VisitedFolders;
+  return *visited;
+}
+
+// Made as the library loads, so that a fork never finds it half made.
+[[maybe_unused]] const VisitedFolders& g_visited = Visited();
+
 // Whether this process writes into `folder` for the first time. A folder removed and made again
-// may get the number of the old one, so its birth time takes part where the file system keeps
-// one. Never destroyed: writers on other threads may still ask while the process exits.
+// may get the number of the old one, so its birth time takes part where the file system keeps one.
 bool FirstVisit(const std::string& folder) {
   struct statx info {};
   if (::statx(AT_FDCWD, folder.empty() ? "." : folder.c_str(), 0, STATX_INO | STATX_BTIME, &info) != 0) return false;
   const bool born = (info.stx_mask & STATX_BTIME) != 0;
-  using Key = std::tuple<uint32_t, uint32_t, uint64_t, int64_t, uint32_t>;
-  const Key key{info.stx_dev_major, info.stx_dev_minor, info.stx_ino, born ? info.stx_btime.tv_sec : 0,
-                born ? info.stx_btime.tv_nsec : 0u};
-  static std::mutex& mutex = *new std::mutex;
-  static std::set<Key>& visited = *new std::set<Key>;
-  const std::lock_guard lock(mutex);
-  return visited.insert(key).second;
+  const VisitedFolders::Key key{info.stx_dev_major, info.stx_dev_minor, info.stx_ino,
+                                born ? info.stx_btime.tv_sec : 0, born ? info.stx_btime.tv_nsec : 0u};
+  VisitedFolders& visited = Visited();
+  const std::lock_guard lock(visited.mutex);
+  return visited.keys.insert(key).second;
 }
 
 // Puts `from` at `to` unless a file of that name exists.
