@@ -23,6 +23,17 @@
 
 namespace vxtest {
 
+// GCC 12's AddressSanitizer allocator is not safe across fork(): a child forked while another
+// thread holds one of its locks waits for ever at its first allocation. Under that sanitizer a
+// test forks no child from a process whose other threads are busy; ThreadSanitizer's runtime
+// (`make tsan`) is safe across fork(), and runs those cases.
+constexpr bool kForkedChildrenCanHang =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
+
 // A file of /proc, read with plain system calls: a test may run with few descriptors, where the
 // sanitizers' checks of a stream's dynamic type (which need descriptors of their own) report
 // false faults.

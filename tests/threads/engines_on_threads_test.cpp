@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_processes.h"
 #include "support/font_cache_release.h"
 #include "support/required_tool.h"
 #include "support/test_servers.h"
@@ -48,16 +49,6 @@ class Failures {
   std::string first_;
 };
 
-// GCC 12's AddressSanitizer allocator is not safe across fork(): a child forked while another
-// thread holds one of its locks waits for ever. The format plug-in decodes JPEG files in a forked
-// child, so under that sanitizer the loads take the platform's route; under ThreadSanitizer
-// (`make tsan`), whose runtime is safe across fork(), they run through the plug-in.
-constexpr bool kForkedDecodesCanHang =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#else
-    false;
-#endif
 
 std::string Code(int thread) { return "VX-THREAD-" + std::to_string(thread); }
 
@@ -69,7 +60,8 @@ class Worker {
   // Load, resize, sharpen, draw text and a Code 128, read the code back, save JPEG and PNG.
   Output Round(vexiro::cImaging& e, int round) {
     const std::string where = "thread " + std::to_string(thread_) + " round " + std::to_string(round) + ": ";
-    e.DisableVximgplugCodecs(kForkedDecodesCanHang);
+    // The format plug-in starts its decoding helpers by forking.
+    e.DisableVximgplugCodecs(kForkedChildrenCanHang);
     const int32_t id = e.CreateImageFromFile(input_.string());
     Check(id != 0 && e.GetStat() == vexiro::OK, where + "CreateImageFromFile", e);
     Check(e.ResizeImage(220, 110) == vexiro::OK, where + "ResizeImage", e);

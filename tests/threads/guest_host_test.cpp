@@ -200,6 +200,11 @@ TEST_F(GuestHost, WhateverHappensToItsHelpersItNeitherCrashesHangsNorLosesAPage)
   std::ofstream(folder_ / "two-bytes.jpg", std::ios::binary) << "\xFF\xD8";
   for (const HostCase& c : cases) {
     SCOPED_TRACE(c.name);
+    if (kForkedChildrenCanHang && c.arguments.front() == "forking") {
+      std::printf("note: %s: left to `make tsan`, where the sanitizer's allocator is safe across fork()\n",
+                  c.name.c_str());
+      continue;
+    }
     const HostOutcome outcome = RunHost(c.arguments, c.pluginPath);
     if (outcome.status == kHostCannotSetUp) {
       std::printf("note: %s: the system did not let the host set the case up\n", c.name.c_str());
