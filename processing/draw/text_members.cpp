@@ -66,7 +66,7 @@ struct cImaging::TextJob {
   bool antiAlias = false;
   Fill fill = Fill::Solid;
   int32_t colour = -16777216, endColour = 0, textureImage = 0;
-  std::string texturePath;
+  std::string texturePath{};
   bool backBox = false;
   int32_t backColour = -1;
   bool rotated = false, smoothing = false;

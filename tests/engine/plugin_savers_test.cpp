@@ -82,7 +82,9 @@ TEST_F(PluginSavers, AcceptanceTableRefusesWithUnsupportedPixelFormatAndWritesNo
 // Top half red, bottom half blue; or white over black for bilevel images.
 int32_t MakeTwoToneImage(bool bilevel) {
   const int32_t id = MakeImage(8, 8, bilevel ? k1 : k24);
-  if (bilevel) EXPECT_EQ(SetImagePalette(id, test_support::PaletteOf({0xFF000000, 0xFFFFFFFF})), vexiro::OK);
+  if (bilevel) {
+    EXPECT_EQ(SetImagePalette(id, test_support::PaletteOf({0xFF000000, 0xFFFFFFFF})), vexiro::OK);
+  }
   for (int32_t y = 0; y < 8; ++y) {
     const bool top = y < 4;
     if (bilevel) {
