@@ -70,6 +70,9 @@ class PlatformUsers {
   std::vector<uint32_t> tokens_;
 };
 
+// Made as the library loads (see fork_safe_mutex.h).
+[[maybe_unused]] const PlatformUsers& g_platformUsers = PlatformUsers::Process();
+
 // Ends the thread's use of the platform on every way out of its shut-down, also when releasing
 // its images fails, so a failed release never keeps the platform up for good.
 class ThreadLeavesPlatform {

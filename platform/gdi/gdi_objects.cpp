@@ -25,6 +25,11 @@ HandleTable<MetafileObject>& Metafiles() {
   return table;
 }
 
+namespace {
+// Made as the library loads (see fork_safe_mutex.h).
+[[maybe_unused]] const bool g_tablesMade = (GdiObjects(), DeviceContexts(), Icons(), Metafiles(), true);
+}  // namespace
+
 HANDLE32 InsertGdiObject(std::shared_ptr<GdiObject> object) {
   RegisterClipboardDeleters();
   return GdiObjects().Insert(std::move(object));

@@ -26,6 +26,9 @@ StartupRegistry& Registry() {
   return *registry;
 }
 
+// Made as the library loads (see fork_safe_mutex.h).
+[[maybe_unused]] const StartupRegistry& g_startups = Registry();
+
 // Versions 1 to 3 of the start-up record are the ones the platform has published.
 bool IsKnownStartupVersion(uint32_t version) { return version >= 1 && version <= 3; }
 

@@ -86,6 +86,9 @@ SpareBlock& Spare() {
   return *spare;
 }
 
+// Made as the library loads (see fork_safe_mutex.h).
+[[maybe_unused]] const SpareBlock& g_spare = Spare();
+
 }  // namespace
 
 void* AllocatePixelMemory(size_t bytes) {

@@ -20,6 +20,9 @@ Tree& TheTree() {
   return tree;
 }
 
+// Made as the library loads (see fork_safe_mutex.h).
+[[maybe_unused]] const Tree& g_tree = TheTree();
+
 void CollectSubtree(Tree& tree, HINTERNET handle, std::vector<HINTERNET>& out) {
   out.push_back(handle);
   auto it = tree.children.find(handle);

@@ -26,6 +26,9 @@ PlatformVersion& Platform() {
   return version;
 }
 
+// Made as the library loads (see fork_safe_mutex.h).
+[[maybe_unused]] const PlatformVersion& g_platformVersion = Platform();
+
 bool IsPlatformModule(const std::string& moduleName) {
   if (moduleName.size() != 11) return false;
   for (size_t i = 0; i < moduleName.size(); ++i) {

@@ -3,7 +3,9 @@
 // the child, whose first load would then wait for ever. So the thread that forks takes every one
 // of them for the length of the fork, outermost first, and lets them go again on both sides: the
 // child finds each lock free and what it guards as it was between two uses. Each shared object
-// that holds such locks (the library, a plug-in) keeps its own list of them.
+// that holds such locks (the library, a plug-in) keeps its own list of them. A lock joins the list
+// as it is made, which waits while a fork takes the locks; so a lock that lives as long as the
+// process is made as its shared object loads, never first made by a thread holding another lock.
 #pragma once
 #include <mutex>
 

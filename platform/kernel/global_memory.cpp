@@ -36,6 +36,9 @@ HandleTable<GlobalBlock>& Blocks() {
   return table;
 }
 
+// Made as the library loads (see fork_safe_mutex.h).
+[[maybe_unused]] const HandleTable<GlobalBlock>& g_blocks = Blocks();
+
 Bytes AllocateZeroed(size_t capacity) {
   return Bytes(static_cast<uint8_t*>(std::calloc(std::max<size_t>(capacity, 1), 1)));
 }

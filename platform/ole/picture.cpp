@@ -138,6 +138,9 @@ HandleTable<PictureEntry>& Pictures() {
   return table;
 }
 
+// Made as the library loads (see fork_safe_mutex.h).
+[[maybe_unused]] const HandleTable<PictureEntry>& g_pictures = Pictures();
+
 }  // namespace
 
 HRESULT OleCreatePictureIndirect(const PICTDESC* desc, const IID& iid, BOOL own, IPicture** picture) {

@@ -11,6 +11,9 @@ HandleTable<ComPtr<IStream>>& Streams() {
   return table;
 }
 
+// Made as the library loads (see fork_safe_mutex.h).
+[[maybe_unused]] const HandleTable<ComPtr<IStream>>& g_streams = Streams();
+
 }  // namespace
 
 HANDLE32 RegisterStream(IStream* stream) {
