@@ -8,10 +8,14 @@ namespace vx::gdiplus {
 
 namespace {
 
+// Never destroyed: the host's other threads may still let pictures go while the process exits.
 HandleTable<ImageHandleEntry>& ImageHandles() {
-  static HandleTable<ImageHandleEntry> table(HandleKind::GdiplusImage);
-  return table;
+  static auto* table = new HandleTable<ImageHandleEntry>(HandleKind::GdiplusImage);
+  return *table;
 }
+
+// Made as the library loads (see fork_safe_mutex.h).
+[[maybe_unused]] const HandleTable<ImageHandleEntry>& g_imageHandles = ImageHandles();
 
 // The live handles whose entries satisfy the test.
 template <class Test>
