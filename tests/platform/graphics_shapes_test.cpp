@@ -217,7 +217,9 @@ TEST_F(Shapes, ClipRegionsCombineInEveryMode) {
     BitmapPtr bitmap = Make(20, 20, PixelFormat24bppRGB);
     GraphicsPtr g = On(bitmap.get());
     ASSERT_EQ(GdipGraphicsClear(g.get(), kPaper), Ok);
-    if (c.first) ASSERT_EQ(GdipSetClipRegion(g.get(), c.first, CombineModeReplace), Ok);
+    if (c.first) {
+      ASSERT_EQ(GdipSetClipRegion(g.get(), c.first, CombineModeReplace), Ok);
+    }
     ASSERT_EQ(GdipSetClipRegion(g.get(), c.second, c.mode), Ok);
     ASSERT_EQ(GdipFillRectangle(g.get(), Solid(kInk).get(), 0, 0, 20, 20), Ok);
     ExpectInk(bitmap.get(), 20, 20, [&](INT x, INT y) { return c.inked(a.Holds(x, y), b.Holds(x, y)); }, c.name);

@@ -230,7 +230,7 @@ TEST_F(Geometry, ResizeFollowsImageMagickFilters) {
       {gp::InterpolationModeHighQualityBicubic, "catrom", 1, 4},
   };
   for (const Case& c : cases) {
-    for (const auto [w, h] : {std::pair{40, 32}, std::pair{90, 72}}) {
+    for (const auto& [w, h] : {std::pair{40, 32}, std::pair{90, 72}}) {
       const int32_t resized = E().GetResizedImage(source, w, h, c.mode);
       ASSERT_NE(resized, 0) << c.filter;
       const std::string out = folder.File("magick.png");
