@@ -207,9 +207,7 @@ std::vector<FoundSymbol> ReadWithZxing(GreyPicture& grey, const MatrixSeeds& mar
 
 std::vector<FoundSymbol> ZxingSymbolsOn(const DibPixels& pixels) {
   std::vector<FoundSymbol> found;
-  const auto format = pixels.bytesPerPixel == 1 ? ZXing::ImageFormat::Lum : ZXing::ImageFormat::BGR;
-  const ZXing::ImageView view(pixels.topRow, pixels.width, pixels.height, format, static_cast<int>(pixels.rowStep));
-  for (const ZXing::Result& r : ZXing::ReadBarcodes(view, PatchHints()))
+  for (const ZXing::Result& r : ZXing::ReadBarcodes(ZxingViewOf(pixels), PatchHints()))
     if (r.isValid()) found.push_back(SymbolOf(r, Placement{0, 0, 1}));
   return found;
 }
@@ -217,11 +215,19 @@ std::vector<FoundSymbol> ZxingSymbolsOn(const DibPixels& pixels) {
 std::vector<std::string> ZxingValuesAbout(const DibPixels& pixels, const FoundSymbol& symbol) {
   constexpr double kMargin = 0.25;
   constexpr int kEnlarged = 2;
+  // A part larger than this has modules large enough as it is, and enlarged would pass the most a
+  // read of ZXing is given (1024 pixels a side).
+  constexpr int kMostEnlargedSide = 512;
   const PixelArea area = AreaAbout(symbol, kMargin, 2, pixels.width, pixels.height);
   if (area.width < 2 || area.height < 2) return {};
-  const GreyPicture enlarged = EnlargedPart(pixels, area, kEnlarged);
   std::vector<std::string> values;
-  for (const FoundSymbol& found : ZxingSymbolsOn(enlarged.View())) values.push_back(found.value);
+  const auto keep = [&](const std::vector<FoundSymbol>& read) {
+    for (const FoundSymbol& found : read) values.push_back(found.value);
+  };
+  if (std::max(area.width, area.height) > kMostEnlargedSide)
+    keep(ZxingSymbolsOn(pixels.Part(area.left, area.top, area.width, area.height)));
+  else
+    keep(ZxingSymbolsOn(EnlargedPart(pixels, area, kEnlarged).View()));
   return values;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "check_characters.h"
 #include "code39_line.h"
@@ -15,10 +16,12 @@ namespace {
 // About this many lines are read across the picture, as the linear library's thorough mode
 // does; a symbol must be read alike on enough of them (ReadOnEnoughLines).
 constexpr int kLinesAcross = 256;
-constexpr int32_t kTypeCode39 = 32;
 // Lines of one symbol may miss in between (a blot, a crease) and drift along by a skew.
 constexpr int kMissedLines = 3;
 constexpr int kDriftPixels = 4;
+// No page holds symbols giving this many different readings; lines that do are noise made to
+// look like bars, and the reading ends there, which bounds following and folding them.
+constexpr size_t kMostTracks = 4096;
 
 // One symbol followed from line to line: where it was first and last read.
 struct Track {
@@ -27,6 +30,8 @@ struct Track {
   LineHit last;
   int lastLine = 0;
   int lines = 0;
+  // Followed once when first asked for (TrackOutline), and again once the track has grown.
+  mutable std::optional<SymbolOutline> outline{};
 };
 
 bool Continues(const Track& track, const LineHit& hit, int line) {
@@ -53,19 +58,21 @@ void FoldTracks(std::vector<Track>& tracks) {
     earlier->last = track.last;
     earlier->lastLine = track.lastLine;
     earlier->lines += track.lines;
+    earlier->outline.reset();
   }
   tracks = std::move(folded);
 }
 
 // The outline followed from the first or the last line that read the symbol, whichever follows
 // its bars over more lines: on a 1-bit page one of them may stand where the bars' edges are ragged.
-SymbolOutline OutlineOf(const DibPixels& pixels, const Track& track, bool vertical) {
+const SymbolOutline& TrackOutline(const DibPixels& pixels, const Track& track, bool vertical) {
+  if (track.outline) return *track.outline;
   const SymbolOutline fromFirst =
       OutlineOf(pixels, LineReading{vertical, track.firstLine, track.first.readStart, track.first.readEnd});
-  if (track.lastLine == track.firstLine) return fromFirst;
+  if (track.lastLine == track.firstLine) return track.outline.emplace(fromFirst);
   const SymbolOutline fromLast =
       OutlineOf(pixels, LineReading{vertical, track.lastLine, track.last.readStart, track.last.readEnd});
-  return fromLast.lines > fromFirst.lines ? fromLast : fromFirst;
+  return track.outline.emplace(fromLast.lines > fromFirst.lines ? fromLast : fromFirst);
 }
 
 // Read alike on enough lines that lie far enough apart; a symbol turned so far that few lines
@@ -74,7 +81,7 @@ bool Confirmed(const DibPixels& pixels, const Track& track, bool vertical) {
   const int spread = track.lastLine - track.firstLine;
   if (ReadOnEnoughLines(track.lines, spread, std::abs(track.first.readEnd - track.first.readStart) + 1)) return true;
   if (track.lines < kLeastLines) return false;
-  const double leastSpread = LeastReadSpread(OutlineOf(pixels, track, vertical));
+  const double leastSpread = LeastReadSpread(TrackOutline(pixels, track, vertical));
   return leastSpread > 0 && spread >= leastSpread;
 }
 
@@ -105,7 +112,7 @@ void Follow(std::vector<Track>& tracks, const LineHit& hit, int line) {
 
 // The symbol's box from the first line that read it.
 FoundSymbol SymbolOf(const DibPixels& pixels, const Track& track, bool vertical) {
-  const SymbolOutline outline = OutlineOf(pixels, track, vertical);
+  const SymbolOutline& outline = TrackOutline(pixels, track, vertical);
   FoundSymbol found;
   found.value = track.first.digits;
   found.type = track.first.type;
@@ -126,7 +133,7 @@ void ReadLines(const DibPixels& pixels, bool vertical, std::vector<FoundSymbol>&
   std::vector<Track> active, done;
   size_t reported = found.size();
   int line = 0, previous = -1, everyLineUntil = -1;
-  while (line < lineCount && reported < kMaxSymbols) {
+  while (line < lineCount && reported < kMaxSymbols && active.size() + done.size() < kMostTracks) {
     ReadLine(pixels, vertical, line, luminance, runs);
     std::vector<LineHit> hits = FindTwoOfFiveOnLine(runs);
     for (LineHit& hit : FindCode39OnLine(runs)) hits.push_back(std::move(hit));
