@@ -6,8 +6,6 @@
 namespace vxbarcode {
 namespace {
 
-constexpr int32_t kTypeCode39 = 32;
-
 // Each character's nine elements, bar first, as bits from the first element down: 1 for wide.
 struct Character {
   char letter;

@@ -118,15 +118,6 @@ class DmtxSearch {
   std::unique_ptr<DmtxDecode, DecodeDeleter> decode_;
 };
 
-// Group separators aside: libdmtx's value of a GS1 symbol may have lost them.
-bool SameValue(const std::string& a, const std::string& b) {
-  auto plain = [](std::string value) {
-    std::erase(value, static_cast<char>(kGroupSeparator));
-    return value;
-  };
-  return plain(a) == plain(b);
-}
-
 // The symbols a scan knows of, put in the order in which it meets them.
 class MetSymbols {
  public:
@@ -186,6 +177,15 @@ bool DmtxReads(const FoundSymbol& symbol) {
 }
 
 }  // namespace
+
+// Group separators aside: libdmtx's value of a GS1 symbol may have lost them.
+bool SameValue(const std::string& a, const std::string& b) {
+  auto plain = [](std::string value) {
+    std::erase(value, static_cast<char>(kGroupSeparator));
+    return value;
+  };
+  return plain(a) == plain(b);
+}
 
 namespace {
 
@@ -299,24 +299,21 @@ std::vector<FoundSymbol> ScanWithDmtx(const DibPixels& pixels, const MatrixSeeds
   MetSymbols symbols(std::move(known));
   MatrixScanOrder order = search.Order();
   int starts = limits.starts, x = 0, y = 0;
-  // The scan's own share of the time, and the share the last new symbol granted: it goes on
-  // while either lasts.
-  const SearchBudget first = budget.Within(limits.time);
-  std::optional<SearchBudget> renewed;
-  auto spent = [&] { return first.Spent() && (!renewed || renewed->Spent()); };
+  SearchBudget share = budget.Within(limits.time);
   unsigned steps = 0;
   while (order.Next(x, y) && symbols.MetCount() < kMaxSymbols) {
-    if (++steps % kStepsAClockLook == 0 && spent()) break;
+    if (++steps % kStepsAClockLook == 0 && share.Spent()) break;
     if (starts == 0 && symbols.AllMet()) break;
     if (!seeds.MayStart(x, y) || symbols.MeetAt(x, pixels.height - 1 - y) || starts == 0) continue;
     --starts;
-    if (spent()) break;
+    if (share.Spent()) break;
     std::optional<FoundSymbol> found = search.TryStart(x, y);
     if (found && !symbols.Knows(*found) && ShareOfDoubtfulModules(pixels, *found) > kMostDoubtfulModules) continue;
-    // A page of many symbols keeps the scan going for as long as it keeps finding new ones.
+    // A page of many symbols keeps the scan going for as long as it keeps finding new ones: each
+    // new symbol grants the scan its starts and its time afresh.
     if (found && symbols.MeetOrAdd(std::move(*found))) {
-      starts = std::max(starts, limits.renewedStarts);
-      renewed = budget.Within(limits.renewedTime);
+      starts = limits.starts;
+      share = budget.Within(limits.time);
     }
   }
   return std::move(symbols).Ordered();

@@ -25,9 +25,6 @@ struct DmtxLimits {
   int mostEdge = 0;   // pixels; 0 for no bound
   int starts = 0;     // region starts tried at most
   std::chrono::milliseconds time{0};  // the whole-picture scan's time at most
-  // What each new symbol the whole-picture scan finds grants it afresh, where more than is left.
-  int renewedStarts = 0;
-  std::chrono::milliseconds renewedTime{0};
 };
 
 // The symbol ZXing found, looked for again by libdmtx in the part of the picture around it;
@@ -50,6 +47,10 @@ double ShareOfDoubtfulModules(const DibPixels& pixels, const FoundSymbol& symbol
 // pixels of the view) and within `limits` (starts and edges), corners on the view.
 std::optional<FoundSymbol> DmtxSymbolOn(const DibPixels& view, const PixelArea& startArea, const DmtxLimits& limits,
                                         const SearchBudget& budget);
+
+// Whether two values are one, group separators aside: one reader's value of a GS1 symbol may
+// have lost them.
+bool SameValue(const std::string& a, const std::string& b);
 
 // The values a fresh libdmtx search reads in the part of the picture about `symbol`, its own value
 // or another one.

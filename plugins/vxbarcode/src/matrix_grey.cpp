@@ -78,14 +78,22 @@ DibPixels GreyPicture::View() const {
 
 namespace {
 
+// A row's levels: grey pixels as they are, colour ones by their luminance.
+void LevelsOfRow(const DibPixels& pixels, int y, uint8_t* target) {
+  const uint8_t* line = pixels.Row(y);
+  if (pixels.bytesPerPixel == 1) {
+    std::copy_n(line, pixels.width, target);
+    return;
+  }
+  for (int x = 0; x < pixels.width; ++x) target[x] = Luminance(line + 3 * x);
+}
+
 GreyPicture GreyCopyOf(const DibPixels& pixels, const SearchBudget& budget) {
   GreyPicture grey{pixels.width, pixels.height, {}};
   grey.levels.resize(static_cast<size_t>(grey.width) * grey.height);
   for (int y = 0; y < grey.height; ++y) {
     if (budget.SpentByRow(y)) return {};
-    const uint8_t* line = pixels.Row(y);
-    uint8_t* target = grey.Row(y);
-    for (int x = 0; x < grey.width; ++x) target[x] = Luminance(line + 3 * x);
+    LevelsOfRow(pixels, y, grey.Row(y));
   }
   return grey;
 }
@@ -140,26 +148,39 @@ GreyPicture HalfSize(const GreyPicture& grey, const SearchBudget& budget) {
 }
 
 GreyPicture EnlargedPart(const DibPixels& pixels, const PixelArea& area, int factor) {
+  // The area's levels once; each enlarged pixel lies between four of them, the area's border
+  // standing for what lies beyond it.
+  const DibPixels part = pixels.Part(area.left, area.top, area.width, area.height);
+  GreyPicture levels{area.width, area.height, {}};
+  levels.levels.resize(static_cast<size_t>(area.width) * area.height);
+  for (int y = 0; y < area.height; ++y) LevelsOfRow(part, y, levels.Row(y));
   GreyPicture enlarged{area.width * factor, area.height * factor, {}};
   enlarged.levels.resize(static_cast<size_t>(enlarged.width) * enlarged.height);
-  const int right = area.left + area.width - 1, bottom = area.top + area.height - 1;
-  auto level = [&](int x, int y) {
-    x = std::clamp(x, area.left, right), y = std::clamp(y, area.top, bottom);
-    const uint8_t* pixel = pixels.Row(y) + static_cast<size_t>(x) * pixels.bytesPerPixel;
-    return pixels.bytesPerPixel == 1 ? *pixel : Luminance(pixel);
+  struct Step {
+    int near, far;  // the two source columns (or rows)
+    double share;   // of the far one
   };
+  auto steps = [&](int count, int sourceCount) {
+    std::vector<Step> out(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+      const double at = (k + 0.5) / factor - 0.5;
+      const int near = static_cast<int>(std::floor(at));
+      out[static_cast<size_t>(k)] = {std::clamp(near, 0, sourceCount - 1), std::clamp(near + 1, 0, sourceCount - 1),
+                                     at - near};
+    }
+    return out;
+  };
+  const std::vector<Step> columns = steps(enlarged.width, area.width), rows = steps(enlarged.height, area.height);
   for (int y = 0; y < enlarged.height; ++y) {
-    const double sy = area.top + (y + 0.5) / factor - 0.5;
-    const int y0 = static_cast<int>(std::floor(sy));
-    const double fy = sy - y0;
+    const Step& r = rows[static_cast<size_t>(y)];
+    const uint8_t* upperRow = levels.Row(r.near);
+    const uint8_t* lowerRow = levels.Row(r.far);
     uint8_t* target = enlarged.Row(y);
     for (int x = 0; x < enlarged.width; ++x) {
-      const double sx = area.left + (x + 0.5) / factor - 0.5;
-      const int x0 = static_cast<int>(std::floor(sx));
-      const double fx = sx - x0;
-      const double upper = level(x0, y0) * (1 - fx) + level(x0 + 1, y0) * fx;
-      const double lower = level(x0, y0 + 1) * (1 - fx) + level(x0 + 1, y0 + 1) * fx;
-      target[x] = static_cast<uint8_t>(std::lround(upper * (1 - fy) + lower * fy));
+      const Step& c = columns[static_cast<size_t>(x)];
+      const double upper = upperRow[c.near] * (1 - c.share) + upperRow[c.far] * c.share;
+      const double lower = lowerRow[c.near] * (1 - c.share) + lowerRow[c.far] * c.share;
+      target[x] = static_cast<uint8_t>(std::lround(upper * (1 - r.share) + lower * r.share));
     }
   }
   return enlarged;

@@ -31,8 +31,8 @@ constexpr int kMostEnlargedSide = 400;
 struct Sharpening {
   double sigma, amount;
 };
-constexpr Sharpening kStrong{5, 8};
-constexpr Sharpening kMild{3, 5};
+enum Way { kStrong, kMild };
+constexpr Sharpening kSharpenings[] = {{5, 8}, {3, 5}};
 // One libdmtx search of a sharpened copy takes at most this long: on grain the sharpening has
 // made into edges its region starts may run on for most of a second.
 constexpr std::chrono::milliseconds kReadTime{40};
@@ -40,10 +40,21 @@ constexpr std::chrono::milliseconds kReadTime{40};
 // in reads plainly there (the symbols read on blurred pages: up to 0.13, most below 0.06).
 constexpr double kMostDoubtWhenSharpened = 0.1;
 
+// The first symbol libdmtx read in a sharpened copy of a patch, corners on the picture, with the
+// share of its modules in doubt there.
+struct SharpRead {
+  std::optional<FoundSymbol> symbol;
+  double doubt = 1;
+};
+
 struct Patch {
   PixelArea ink;   // the patch itself
   PixelArea area;  // with its margin, within the picture
   int factor;      // of the enlarged copies
+  // Made on first use: the enlarged copy serves ZXing and both sharpenings, and each sharpened
+  // reading serves its own turn and the check of the other.
+  mutable std::optional<GreyPicture> enlarged;
+  mutable std::optional<SharpRead> sharpened[2];
 };
 
 PixelArea WithMargin(const PixelArea& patch, int width, int height) {
@@ -91,8 +102,9 @@ std::vector<PatchRead> Placed(const std::vector<FoundSymbol>& read, const Patch&
   return placed;
 }
 
-GreyPicture EnlargedPatch(const DibPixels& pixels, const Patch& patch) {
-  return EnlargedPart(pixels, patch.area, patch.factor);
+const GreyPicture& EnlargedPatch(const DibPixels& pixels, const Patch& patch) {
+  if (!patch.enlarged) patch.enlarged = EnlargedPart(pixels, patch.area, patch.factor);
+  return *patch.enlarged;
 }
 
 std::vector<PatchRead> ZxingAsItIs(const DibPixels& pixels, const Patch& patch, const SearchBudget&) {
@@ -112,32 +124,33 @@ std::vector<PatchRead> DmtxAsItIs(const DibPixels& pixels, const Patch& patch, c
   return symbol ? Placed({std::move(*symbol)}, patch, 1, false) : std::vector<PatchRead>{};
 }
 
-// The first symbol libdmtx reads on the sharpened copy, with the share of its modules in doubt
-// there; corners on the picture.
-std::optional<FoundSymbol> DmtxSharpened(const DibPixels& pixels, const Patch& patch, const Sharpening& sharpening,
-                                         const SearchBudget& budget, double* doubt = nullptr) {
+const SharpRead& DmtxSharpened(const DibPixels& pixels, const Patch& patch, Way way, const SearchBudget& budget) {
+  std::optional<SharpRead>& read = patch.sharpened[way];
+  if (read) return *read;
+  const Sharpening& sharpening = kSharpenings[way];
   const GreyPicture sharp = Sharpened(EnlargedPatch(pixels, patch), sharpening.sigma, sharpening.amount);
-  std::optional<FoundSymbol> symbol =
+  read.emplace();
+  read->symbol =
       DmtxSymbolOn(sharp.View(), InkIn(patch, patch.factor), LimitsFor(patch, patch.factor), budget.Within(kReadTime));
-  if (!symbol) return symbol;
-  if (doubt) *doubt = ShareOfDoubtfulModules(sharp.View(), *symbol);
-  PlaceEnlargedCorners(*symbol, patch.factor, patch.area.left, patch.area.top);
-  return symbol;
+  if (read->symbol) {
+    read->doubt = ShareOfDoubtfulModules(sharp.View(), *read->symbol);
+    PlaceEnlargedCorners(*read->symbol, patch.factor, patch.area.left, patch.area.top);
+  }
+  return *read;
 }
 
 // A symbol read in one sharpened copy checks out where its modules read plainly there, or where
 // the copy sharpened the other way reads the same value.
-std::vector<PatchRead> DmtxSharpenedOneWay(const DibPixels& pixels, const Patch& patch, const Sharpening& one,
-                                           const Sharpening& other, const SearchBudget& budget) {
-  double doubt = 1;
-  std::optional<FoundSymbol> symbol = DmtxSharpened(pixels, patch, one, budget, &doubt);
-  if (!symbol) return {};
-  bool checked = doubt <= kMostDoubtWhenSharpened;
+std::vector<PatchRead> DmtxSharpenedOneWay(const DibPixels& pixels, const Patch& patch, Way one, Way other,
+                                           const SearchBudget& budget) {
+  const SharpRead& read = DmtxSharpened(pixels, patch, one, budget);
+  if (!read.symbol) return {};
+  bool checked = read.doubt <= kMostDoubtWhenSharpened;
   if (!checked) {
-    const std::optional<FoundSymbol> again = DmtxSharpened(pixels, patch, other, budget);
-    checked = again && again->value == symbol->value;
+    const SharpRead& again = DmtxSharpened(pixels, patch, other, budget);
+    checked = again.symbol && again.symbol->value == read.symbol->value;
   }
-  return {{std::move(*symbol), checked}};
+  return {{*read.symbol, checked}};
 }
 
 // Only patches read enlarged are read sharpened: the modules of larger ones are large enough for
@@ -159,7 +172,7 @@ void ReadPatches(const DibPixels& pixels, const std::vector<PixelArea>& patches,
   SearchBudget share = budget.Within(times.first);
   for (const PixelArea& ink : patches) {
     const Patch patch{ink, WithMargin(ink, pixels.width, pixels.height),
-                      std::max(ink.width, ink.height) <= kMostEnlargedSide ? kEnlarged : 1};
+                      std::max(ink.width, ink.height) <= kMostEnlargedSide ? kEnlarged : 1, {}, {}};
     for (const Reading reading : {ZxingAsItIs, ZxingEnlarged, DmtxAsItIs, DmtxSharpenedStrongly, DmtxSharpenedMildly}) {
       if (share.Spent() || found.size() >= kMaxSymbols) return;
       if (CoveredByFound(patch.ink, found)) break;

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int32_t kVersion = 105;
 constexpr int32_t kTypeItf = 4;
-constexpr int32_t kTypeCode39 = 32;
 constexpr int32_t kTypeCodabar = 64;
 constexpr int32_t kTypeCode128 = 4096;
 constexpr int32_t kTypeGs1128 = 8192;

@@ -21,7 +21,6 @@ namespace vxbarcode {
 namespace {
 
 constexpr int32_t kVersion = 100;
-constexpr char kGroupSeparator = 0x1D;
 // Searching for small edges on a text-heavy page takes the better part of a minute; the smallest
 // symbol side worth finding on paper is about 2.5 mm.
 constexpr double kSmallestEdgeMillimetres = 2.5;
@@ -71,14 +70,8 @@ constexpr double kDoubtWorthASecondReading = 0.1;
 // faint symbol libdmtx's error correction may pass on a region whose modules it sampled badly,
 // and give another value; two readers that disagree give none.
 bool ReadOtherwise(const DibPixels& pixels, const FoundSymbol& symbol, const SearchBudget& budget) {
-  // The readers may differ on the group separators of GS1 data, which tell nothing here.
-  auto plain = [](std::string value) {
-    std::erase(value, kGroupSeparator);
-    return value;
-  };
   auto other = [&](const std::vector<std::string>& values) {
-    return std::any_of(values.begin(), values.end(),
-                       [&](const std::string& v) { return plain(v) != plain(symbol.value); });
+    return std::any_of(values.begin(), values.end(), [&](const std::string& v) { return !SameValue(v, symbol.value); });
   };
   return other(ZxingValuesAbout(pixels, symbol)) || other(DmtxValuesAbout(pixels, symbol, budget));
 }
@@ -123,7 +116,7 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
   const std::vector<FoundSymbol> known = found;
   const auto time = TimeFor(pixels, kWholeScanTimeAMegapixel, kLeastWholeScanTime, kMostWholeScanTime);
   std::vector<FoundSymbol> scanned =
-      ScanWithDmtx(pixels, seeds, std::move(found), {smallest, 0, kWholeScanStarts, time, kWholeScanStarts, time}, budget);
+      ScanWithDmtx(pixels, seeds, std::move(found), {smallest, 0, kWholeScanStarts, time}, budget);
   std::erase_if(scanned, [&](const FoundSymbol& symbol) {
     const bool new_ = std::none_of(known.begin(), known.end(), [&](const FoundSymbol& k) { return SameSymbol(k, symbol); });
     return new_ && !Believable(pixels, symbol, budget);

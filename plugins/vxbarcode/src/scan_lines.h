@@ -29,6 +29,9 @@ inline bool ReadOnEnoughLines(int lines, double height, double length) {
   return lines >= kLeastLines && height >= kLeastHeightPerLength * length;
 }
 
+// The type the reader gives Code 39, whichever decoder read it.
+constexpr int32_t kTypeCode39 = 32;
+
 // A symbol read on one line by the reader's own decoders.
 struct LineHit {
   int32_t type = 0;
