@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/kernel/fork_safe_mutex.h"
+#include "platform/kernel/whole_writes.h"
 
 namespace vx::kernel {
 namespace {
@@ -178,18 +179,7 @@ bool UnfinishedFile::Write(const void* data, size_t size) {
     errno = EBADF;
     return false;
   }
-  const auto* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd_, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+  return WriteAll(fd_, data, size);
 }
 
 bool UnfinishedFile::Commit(Existing existing, bool sync) {

@@ -187,7 +187,9 @@ void TakeStoredColourSpace(FIBITMAP* dib, vx::gdiplus::codecs::StoredColourSpace
 
 bool ServeFileLoad(const HelperRequest& request, const std::string& path, int reply) {
   const FREE_IMAGE_FORMAT fif = ToFreeImageFormat(request.format);
-  if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif) || ContentContradicts(fif, path)) return false;
+  // Refused before any decoder ran, so nothing leaked: the helper answers nothing (the host reads
+  // a refusal) and stays to serve again.
+  if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif) || ContentContradicts(fif, path)) return true;
   return SendDecoded(reply, [&] { return DecodeInHelper(fif, path, request.flags); },
                      DirectDecoder(fif, path, request.flags));
 }

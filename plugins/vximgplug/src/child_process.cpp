@@ -271,21 +271,7 @@ Served Fail(HelperFailure why) {
   return Served::kFailed;
 }
 
-HelperFailure FromErrno(int error) { return error == ENOMEM ? HelperFailure::kNoMemory : HelperFailure::kRefused; }
-
 }  // namespace
-
-bool WriteAll(int fd, const void* data, size_t size) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t n = write(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 bool ReadAll(int fd, void* data, size_t size, Deadline deadline) {
   auto* p = static_cast<uint8_t*>(data);

@@ -12,11 +12,13 @@
 #include <functional>
 #include <vector>
 
+#include "platform/kernel/whole_writes.h"
+
 namespace vximgplug {
 
 using Deadline = std::chrono::steady_clock::time_point;
 
-bool WriteAll(int fd, const void* data, size_t size);
+using vx::kernel::WriteAll;
 
 // Reads exactly `size` bytes before the deadline.
 bool ReadAll(int fd, void* data, size_t size, Deadline deadline);

@@ -52,10 +52,6 @@ const Location& Located() {
   return *location;
 }
 
-HelperFailure FromErrno(int error) {
-  return error == ENOMEM ? HelperFailure::kNoMemory : HelperFailure::kRefused;
-}
-
 // The host's environment but LD_PRELOAD: a library preloaded into the host is the host's own.
 std::vector<char*> HelperEnvironment() {
   std::vector<char*> variables;
@@ -175,6 +171,8 @@ bool TakeHello(LaunchedHelper& launched) {
 }
 
 }  // namespace
+
+HelperFailure FromErrno(int error) { return error == ENOMEM ? HelperFailure::kNoMemory : HelperFailure::kRefused; }
 
 HelperFailure LaunchHelper(LaunchedHelper& launched) {
   int ends[2];

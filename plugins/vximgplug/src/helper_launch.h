@@ -28,6 +28,9 @@ struct LaunchedHelper {
 
 HelperFailure LaunchHelper(LaunchedHelper& launched);
 
+// What a failed call's error says of starting or reaching a helper: memory, or a refusal.
+HelperFailure FromErrno(int error);
+
 // In the helper, before it serves: its process number, its pidfd and the window, to the host.
 bool GreetHost(int socket, int window);
 

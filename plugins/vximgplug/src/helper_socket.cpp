@@ -28,7 +28,8 @@ bool Identify(int fd, dev_t& device, ino_t& inode) {
   return true;
 }
 
-// The process a pidfd names, as /proc tells it (-1 once it ended); nothing where it cannot tell.
+// The process a pidfd names, as /proc tells it (-1 once it ended, 0 where the descriptor is no
+// pidfd: an eventfd, a timerfd or an epoll shares the inode); nothing where /proc cannot tell.
 std::optional<pid_t> NamedProcess(int pidfd) {
   const std::string path = "/proc/self/fdinfo/" + std::to_string(pidfd);
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -39,8 +40,9 @@ std::optional<pid_t> NamedProcess(int pidfd) {
   if (n <= 0) return std::nullopt;
   text[n] = '\0';
   const char* line = std::strstr(text, "\nPid:");
+  if (!line) return 0;
   long pid = 0;
-  if (!line || std::sscanf(line + 5, "%ld", &pid) != 1) return std::nullopt;
+  if (std::sscanf(line + 5, "%ld", &pid) != 1) return std::nullopt;
   return static_cast<pid_t>(pid);
 }
 
