@@ -26,7 +26,7 @@ cImaging::cImaging() : homeThread_(vx::engine::ThisThreadKey()) {
 cImaging::~cImaging() {
   vx::ole::ReleaseModuleReference();
   try {
-    PdfSavePdf();  // a document the host left open is finished rather than dropped
+    FinishOpenPdf();  // a document the host left open is finished rather than dropped
     // Scan documents still open when the engine ends were never stopped: they are dropped.
     AbandonScanPdf(oTwainPDF, nTwainPdfHandle);
     AbandonScanPdf(oTwainPDFOCR, nTwainPdfOCRHandle);

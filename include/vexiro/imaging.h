@@ -1359,6 +1359,8 @@ class cImaging {
   // A derived image leaves the current image alone.
   int32_t TakeDerivedImage(VexiroStatus status, const int32_t& id);
   float SizeInMillimetres(bool horizontal);
+  // PdfSavePdf's work, also for the destructor, which may run on another thread.
+  void FinishOpenPdf();
 
   // Whether the caller runs on the thread that made the engine. Every member asks first and, called
   // on another thread, does nothing and answers ForeignThreadAnswer: ObjectBusy where it answers a

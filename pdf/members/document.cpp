@@ -91,6 +91,10 @@ int32_t cImaging::PdfGetCurrentPage() {
 
 void cImaging::PdfSavePdf() {
   if (!OnItsThread()) return;
+  FinishOpenPdf();
+}
+
+void cImaging::FinishOpenPdf() {
   if (!oPDF) return;
   const bool wasOpen = OpenPdfDocument() != nullptr;
   // A file that did not reach the disk whole is not reported as saved, nor one whose path a

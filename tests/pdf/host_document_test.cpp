@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 #include "host_pdf_support.h"
 #include "support/file_size_limit.h"
@@ -182,7 +184,7 @@ TEST_F(HostPdfTest, RefusedDocumentsLeaveNoFileAndExistingFilesUntouched) {
 }
 
 // A document left open is finished, not abandoned half-written: by the next document and by the
-// engine's end.
+// engine's end, also where the engine ends on another thread than its own.
 TEST_F(HostPdfTest, ADocumentLeftOpenIsFinished) {
   VX_REQUIRE_TOOL("pdftotext");
   VX_REQUIRE_TOOL("pdfinfo");
@@ -202,6 +204,19 @@ TEST_F(HostPdfTest, ADocumentLeftOpenIsFinished) {
   ExpectSound(second);
   EXPECT_NE(RunTool("pdftotext " + Quoted(second) + " -").text.find("SecondDocument"), std::string::npos);
   EXPECT_EQ(InfoLine(second, "Pages"), "2");
+
+  // Made on a thread of its own, so that this thread's engines stay its own, and ended on another.
+  const std::string third = scratch_.File("third.pdf");
+  std::unique_ptr<vexiro::cImaging> travelling;
+  std::thread([&] {
+    travelling = std::make_unique<vexiro::cImaging>();
+    if (!travelling->PdfNewPdf(third)) return;
+    travelling->PdfAddFont("Arial");
+    travelling->PdfDrawText(72, 700, "ThirdDocument", 1, 12);
+  }).join();
+  std::thread([&] { travelling.reset(); }).join();
+  ExpectSound(third);
+  EXPECT_NE(RunTool("pdftotext " + Quoted(third) + " -").text.find("ThirdDocument"), std::string::npos);
 }
 
 TEST_F(HostPdfTest, PagesCountAndEndPageChangesNothing) {
