@@ -70,6 +70,8 @@ std::span<const MemberHelp> DevicesEntries();
 std::span<const MemberHelp> RecognitionEntries();
 // The notes on what members do not do (control/help/limits.cpp).
 std::span<const HelpNote> LimitNotes();
+// Whether `member` never overwrites the file it writes (the members that start a PDF document).
+bool NeverOverwrites(std::string_view member);
 }  // namespace help
 
 }  // namespace vx::control

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "control/com_errors.h"
+#include "control/member_help.h"
 #include "control/script_names.h"
 #include "vexiro/vexiro_status.h"
 
@@ -78,7 +79,7 @@ bool IsFileParameter(const ParamDesc& p) {
   return name.find("file") != std::string::npos || name.find("path") != std::string::npos;
 }
 
-// The file a member writes: a PDF member's sFilePath, or a parameter named for a destination.
+// The file a member writes: its sFilePath, or a parameter named for a destination.
 bool IsTargetParameter(const ParamDesc& p) {
   const std::string name = FoldCase(p.name);
   return name == "sfilepath" || (name.size() > 4 && name.compare(name.size() - 4, 4, "dest") == 0);
@@ -157,7 +158,8 @@ std::string FileArguments(const MemberDesc& m, const CallArguments& args, int32_
     const Variant* given = GivenFor(m, args, i);
     if (!given) continue;
     files += (files.empty() ? "" : ", ") + m.params[i].name + " " + ValueText(*given);
-    if (status == vexiro::CanNotCreateFile && IsTargetParameter(m.params[i]) && NamesSomething(*given))
+    if (status == vexiro::CanNotCreateFile && help::NeverOverwrites(m.name) && IsTargetParameter(m.params[i]) &&
+        NamesSomething(*given))
       files += ", which exists and is not overwritten";
   }
   return files.empty() ? "" : " (" + files + ")";

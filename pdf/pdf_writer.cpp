@@ -90,7 +90,6 @@ bool cPDF::NewPdf(const std::string& path, const std::string& title, const std::
   std::string user, owner;
   if (encryption < 0 || encryption > 2 || !ExactAnsi(userPassword, user) || !ExactAnsi(ownerPassword, owner))
     return false;
-  path_ = path;
   title_ = title;
   author_ = author;
   creator_ = creator;

@@ -72,7 +72,6 @@ class cPDF {
   // The last close found a file made at the path while the document was written: the document
   // gave way, as it never overwrites a file.
   bool PdfPathTaken() const { return file_.TargetTaken(); }
-  std::string PdfGetPath() const { return path_; }
 
   // Starts the file beside the target (pdf/pdf_file.h): false, and nothing created, for an empty
   // path, an existing file, an encryption outside 0 to 2 or a password Windows-1252 cannot hold.
@@ -171,7 +170,7 @@ class cPDF {
   int32_t orientation_ = 0;
   int32_t paperSize_ = 0;
   float paperWidth_ = 595.2f, paperHeight_ = 842.0f, margin_ = 0;
-  std::string path_, title_, author_, creator_, keywords_, subject_;
+  std::string title_, author_, creator_, keywords_, subject_;
   std::string fileId1_, fileId2_;
   int32_t encryption_ = 0;
   int32_t rights_ = -1;

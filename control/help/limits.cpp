@@ -1,6 +1,9 @@
 // What families of members do not do, which a user would otherwise find out by trying: each note
 // is shown on the help page of every member it names (README's "What vexiro does not do" says
 // the same).
+#include <algorithm>
+#include <iterator>
+
 #include "control/member_help.h"
 
 namespace vx::control::help {
@@ -77,5 +80,9 @@ constexpr HelpNote kNotes[] = {
 }  // namespace
 
 std::span<const HelpNote> LimitNotes() { return kNotes; }
+
+bool NeverOverwrites(std::string_view member) {
+  return std::find(std::begin(kPdfFileStarts), std::end(kPdfFileStarts), member) != std::end(kPdfFileStarts);
+}
 
 }  // namespace vx::control::help

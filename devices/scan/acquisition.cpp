@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devices/scan/twain_members.h"
+#include "engine/documents/replacing_write.h"
 #include "engine/escaped_errors.h"
 #include "engine/image_access.h"
 #include "engine/image_store.h"
@@ -211,24 +212,15 @@ VexiroStatus NativeToImage(const NativeTransfer& native, int32_t& id) {
   return status;
 }
 
-// Copies beside the target and renames over it, so that a failed copy never passes for a
-// written file and never leaves half a file under the target's name.
+// Copies beside the target and puts the copy in its place, so that a failed or interrupted copy
+// never passes for a written file and never leaves half a file under the target's name.
 bool CopyOver(const std::string& from, const std::string& to) {
   if (to.empty()) return false;
+  vx::engine::ReplacingWrite write(to);
   std::error_code ec;
-  std::string sibling;
-  for (int n = 0; sibling.empty() || fs::exists(sibling, ec); ++n) sibling = to + ".vxpart" + std::to_string(n);
-  if (!fs::copy_file(from, sibling, ec) || ec) {
-    fs::remove(sibling, ec);
+  if (write.Path().empty() || !fs::copy_file(from, write.Path(), fs::copy_options::overwrite_existing, ec) || ec)
     return false;
-  }
-  fs::rename(sibling, to, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(sibling, ignored);
-    return false;
-  }
-  return true;
+  return write.Commit() == OK;
 }
 
 }  // namespace
