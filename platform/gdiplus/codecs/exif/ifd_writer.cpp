@@ -431,9 +431,10 @@ void ParseKeptEntries(const uint8_t* entries, uint16_t count, std::vector<KeptEn
 std::vector<uint8_t> BuildExifStructure(std::vector<Tag> tags, size_t maxBytes) {
   if (const std::vector<uint8_t>* kept = UnchangedBlock(tags, maxBytes)) return *kept;
   for (;;) {
-    std::vector<uint8_t> laid = LayOut(SortTags(tags), true, maxBytes);
+    const SortedTags sorted = SortTags(tags);
+    std::vector<uint8_t> laid = LayOut(sorted, true, maxBytes);
     // A maker note held in place may leave a gap that a moved one does not.
-    if (laid.size() > maxBytes) laid = LayOut(SortTags(tags), false, maxBytes);
+    if (laid.size() > maxBytes) laid = LayOut(sorted, false, maxBytes);
     if (laid.size() <= maxBytes || tags.empty()) return laid.size() <= maxBytes ? laid : std::vector<uint8_t>{};
     DropLargest(tags, laid.size() - maxBytes);
   }

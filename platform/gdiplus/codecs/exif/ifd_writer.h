@@ -18,7 +18,11 @@ constexpr uint16_t kThumbnailOffset = 0x0201;
 constexpr uint16_t kThumbnailLength = 0x0202;
 constexpr uint16_t kTypeAscii = 2;
 constexpr uint16_t kTypeLong = 4;
+constexpr uint16_t kTypeUndefined = 7;
+constexpr uint16_t kTypeSignedLong = 9;
 constexpr uint16_t kTypeIfd = 13;
+// Writers type a pointer to a directory LONG, SLONG or IFD.
+constexpr bool IsPointerType(uint16_t type) { return type == kTypeLong || type == kTypeSignedLong || type == kTypeIfd; }
 constexpr size_t kEntryBytes = 12;
 
 // A tag as an entry holds it: value bytes little-endian (rationals as their two 32-bit halves),

@@ -179,9 +179,7 @@ std::set<uint32_t> TagsOnlyInExifDirectory(const std::vector<uint8_t>& block) {
 }
 
 uint32_t PointerValue(uint16_t type, const std::vector<uint8_t>& value) {
-  constexpr uint16_t kTypeSignedLong = 9;
-  const bool pointer = type == kTypeLong || type == kTypeSignedLong || type == kTypeIfd;
-  return pointer && value.size() == 4 ? Get32LE(value.data()) : 0;
+  return IsPointerType(type) && value.size() == 4 ? Get32LE(value.data()) : 0;
 }
 
 }  // namespace vx::gdiplus::codecs::ifd

@@ -15,7 +15,6 @@ using Bytes = std::span<const uint8_t>;
 constexpr uint16_t kMaxNoteEntries = 512;
 constexpr size_t kNextLinkBytes = 4;
 constexpr size_t kFooterBytes = 8;
-constexpr uint16_t kTypeUndefined = 7, kTypeSignedLong = 9, kTypeIfd = 13;
 // Where makers put the directory behind their signatures ("Panasonic\0\0\0", "SANYO\0\1\0", a
 // TIFF header of the note's own …); 0 for those that begin with it.
 constexpr size_t kDirectoryStarts[] = {0, 6, 8, 10, 12, 14, 16, 18};
@@ -227,7 +226,7 @@ struct PointerWalk {
   std::optional<NoteDirectory> SubDirectoryAt(const uint8_t* entry) const {
     const uint16_t type = Get16(entry + 2, bigEndian);
     const uint64_t size = ValueBytes(entry, bigEndian);
-    const bool pointer = size == 4 && (type == kTypeIfd || type == kTypeLong || type == kTypeSignedLong);
+    const bool pointer = size == 4 && IsPointerType(type);
     if (!pointer && !(type == kTypeUndefined && size > 4)) return std::nullopt;
     const std::optional<uint64_t> at = Target(Get32(entry + 8, bigEndian), 2);
     return at ? DirectoryAt(bytes, static_cast<size_t>(*at), bigEndian) : std::nullopt;

@@ -14,6 +14,7 @@
 #include "platform/gdiplus/codecs/frame_tools.h"
 #include "platform/gdiplus/codecs/tiff/tiff_strip_rows.h"
 #include "platform/gdiplus/pixel_format_info.h"
+#include "platform/gdiplus/pixel_row_codec.h"
 
 namespace vx::gdiplus::codecs {
 
@@ -45,17 +46,14 @@ bool LayoutForDepth(ULONG depth, PixelFormat& format) {
 
 // Whether a pixel of the indexed frame uses a palette entry that is not opaque.
 bool UsesTransparentEntries(const Frame& f) {
+  if (!HasAlphaEntries(f.palette)) return false;
   const unsigned bits = GetPixelFormatSize(f.format);
   std::vector<bool> clear(size_t{1} << bits, false);
   for (size_t i = 0; i < clear.size() && i < f.palette.size(); ++i) clear[i] = (f.palette[i] >> 24) != 0xff;
-  if (std::find(clear.begin(), clear.end(), true) == clear.end()) return false;
-  const unsigned mask = (1u << bits) - 1;
   for (INT y = 0; y < f.height; ++y) {
     const uint8_t* row = RowOf(f, y);
-    for (INT x = 0; x < f.width; ++x) {
-      const size_t bit = static_cast<size_t>(x) * bits;
-      if (clear[(row[bit / 8] >> (8 - bits - bit % 8)) & mask]) return true;
-    }
+    for (INT x = 0; x < f.width; ++x)
+      if (clear[ReadIndex(row, bits, x)]) return true;
   }
   return false;
 }
