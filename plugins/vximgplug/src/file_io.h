@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "platform/kernel/regular_file.h"
+#include "process/child_process.h"
 
 namespace vximgplug {
 

@@ -1,7 +1,7 @@
 #include "plugin_objects.h"
 
 #include "freeimage_gate.h"
-#include "isolated_load.h"
+#include "process/isolated_load.h"
 
 namespace vximgplug {
 

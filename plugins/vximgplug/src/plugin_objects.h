@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "handle_table.h"
-#include "isolated_save.h"
-#include "page_trial.h"
+#include "process/isolated_save.h"
+#include "process/page_trial.h"
 
 namespace vximgplug {
 
