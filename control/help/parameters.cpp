@@ -115,6 +115,10 @@ constexpr std::string_view kTextureFile =
     "The image file whose picture is tiled as the paint: any format the loaders read; a missing file answers "
     "FileNotFound (10).";
 
+constexpr std::string_view kApplicationIdentity =
+    "Taken and not used: SANE asks no application for its name or version.";
+constexpr std::string_view kUnusedServiceText = "Not used by any service; kept for services to come.";
+
 constexpr ParameterHelp kEntries[] = {
     // image files read
     {"sFilePath", kImageFileRead, kImageFileReaders},
@@ -158,8 +162,8 @@ constexpr ParameterHelp kEntries[] = {
     {"sFileDest", kReplacedFile, "GetIcon"},
     {"sParamString1", "For service 58203741 (JBIG saving), the JBIG file to write the current image to, replaced "
                       "when it exists; for the other services not used.", "SupportFunc"},
-    {"sParamString2", "Not used by any service; kept for services to come.", "SupportFunc"},
-    {"sParamString3", "Not used by any service; kept for services to come.", "SupportFunc"},
+    {"sParamString2", kUnusedServiceText, "SupportFunc"},
+    {"sParamString3", kUnusedServiceText, "SupportFunc"},
     {"sInputFile", "The JPEG file to turn or flip; its compressed data is moved, never decoded again.",
      "TransformJPEG"},
     {"sOutputFile", "The JPEG file to write the result to (it may be sInputFile itself).", "TransformJPEG"},
@@ -276,11 +280,10 @@ constexpr ParameterHelp kEntries[] = {
                  "opened.", "TwainLogStart"},
     {"sDSMPath", "The scanning library to load in place of the system's libsane.so.1 (a path, or a name the loader "
                  "searches); \"\" the system's. Taken only before the source manager is loaded.", "TwainSetDSMPath"},
-    {"sVersionInfo", "Taken and not used: SANE asks no application for its name or version.", "TwainSetApplicationInfo"},
-    {"sCompanyName", "Taken and not used: SANE asks no application for its name or version.", "TwainSetApplicationInfo"},
-    {"sProductFamily", "Taken and not used: SANE asks no application for its name or version.",
-     "TwainSetApplicationInfo"},
-    {"sProductName", "Taken and not used: SANE asks no application for its name or version.", "TwainSetApplicationInfo"},
+    {"sVersionInfo", kApplicationIdentity, "TwainSetApplicationInfo"},
+    {"sCompanyName", kApplicationIdentity, "TwainSetApplicationInfo"},
+    {"sProductFamily", kApplicationIdentity, "TwainSetApplicationInfo"},
+    {"sProductName", kApplicationIdentity, "TwainSetApplicationInfo"},
     {"arValues", "Receives the values the scanner offers for the capability, as texts.",
      "TwainGetAvailableCapValuesString"},
     {"sCurrentValue", "Receives the capability's current value as text.", "TwainGetCapCurrentString"},
