@@ -35,6 +35,24 @@ TEST(MemberLimits, EveryNoteNamesTableMembersAndShowsOnTheirPages) {
   }
 }
 
+// The README's C++ section names every member that never overwrites a file (an Ex form through
+// the member it extends).
+TEST(MemberLimits, TheReadmesCppSectionNamesTheMembersThatNeverOverwrite) {
+  const std::string readme = vxtest::ReadFile(std::filesystem::path(VEXIRO_SOURCE_DIR) / "README.md");
+  const size_t from = readme.find("## Using the library"), to = readme.find("\n## ", from + 1);
+  ASSERT_NE(from, std::string::npos);
+  const std::string section = readme.substr(from, to - from);
+  size_t named = 0;
+  for (const MemberDesc& m : MemberTable::Instance().Members()) {
+    if (!help::NeverOverwrites(m.name)) continue;
+    ++named;
+    const std::string base = m.name.ends_with("Ex") ? m.name.substr(0, m.name.size() - 2) : m.name;
+    EXPECT_NE(section.find("`" + base + "`"), std::string::npos) << m.name;
+  }
+  EXPECT_EQ(named, 18u);
+  EXPECT_NE(section.find("never overwrite"), std::string::npos);
+}
+
 TEST(MemberLimits, NotesNameStatusesTheMembersList) {
   // A note that names a status is only true where the member's help lists that status too.
   for (const HelpNote& note : help::LimitNotes())
