@@ -107,7 +107,7 @@ constexpr std::string_view kPdfText =
     "The text to write on the page in the font nFontID; written in Windows-1252 (see the note below).";
 constexpr std::string_view kFtpHost = "The FTP server's name or address (\"ftp.example.com\", \"192.0.2.7\").";
 constexpr std::string_view kFtpLogin = "The user name to log in with; \"\" logs in as anonymous.";
-constexpr std::string_view kFtpPassword = "The password of sLogin; \"\" sends none (anonymous log-ins need none).";
+constexpr std::string_view kFtpPassword = "The password of sLogin; not used when sLogin is \"\".";
 constexpr std::string_view kRemoteFile =
     "The file's path on the server, from the folder the log-in starts in (leading \"/\" dropped, \"\\\" read as "
     "\"/\").";
@@ -196,7 +196,7 @@ constexpr ParameterHelp kEntries[] = {
     {"sDictionaryPath", kDictionaryFolder, kOrientationReaders},
     {"sCharWhiteList", kCharWhiteList, kRecognisers},
     {"sTemplateTag", "A text of your own kept with the template (and in the template file), such as the kind of "
-                     "document it stands for; up to 65535 bytes in Windows-1252, or False.", "ADRSetTemplateTag"},
+                     "document it stands for; up to 65535 bytes in Windows-1252 (a longer one answers False).", "ADRSetTemplateTag"},
     {"sFileConfig", "The template file to read, as ADRSaveTemplateConfig wrote it; its templates replace those "
                     "held. False, and nothing changes, when it is missing or is no template file.",
      "ADRLoadTemplateConfig"},
@@ -216,8 +216,8 @@ constexpr ParameterHelp kEntries[] = {
               "character answers InvalidBarCode (50). Blanks around it are dropped.",
      "BarCodeDraw128 BarCodeGetWidth128"},
     {"sCode", "Up to 39 characters of 0-9, A-Z, space and - . $ / + %; any other character (lower-case letters "
-              "too) is drawn as a space. Blanks around it are dropped; \"\" or more characters answer "
-              "InvalidBarCode (50).", "BarCodeDraw39 BarCodeGetWidth39"},
+              "too) is drawn as a space. Blanks around it are dropped; \"\" or more than 39 characters "
+              "answer InvalidBarCode (50).", "BarCodeDraw39 BarCodeGetWidth39"},
     {"sCode", "The Code 39 text whose modulo-43 check character is answered.", "BarCodeGetChecksum39"},
     {"sCode", "Digits only, an even count or one more (a leading 0 is added); anything else answers "
               "InvalidBarCode (50).", "BarCodeDraw25i BarCodeGetWidth25i"},
@@ -268,8 +268,8 @@ constexpr ParameterHelp kEntries[] = {
                      "other name sends JPEG at quality 75.", "SaveToFTP"},
     {"sHost", "The web server's name or address; an \"http://\" or \"https://\" in front is dropped (nHTTPPort 443 "
               "asks for HTTPS).", "CreateImageFromURL"},
-    {"sPath", "The file's path on the server, from \"/\" (\"/images/a.jpg\", a query after \"?\" too); \"\\\" reads "
-              "as \"/\".", "CreateImageFromURL"},
+    {"sPath", "The file's path on the server, from its root (\"/images/a.jpg\" or \"images/a.jpg\", a query after "
+              "\"?\" too); \"\\\" reads as \"/\".", "CreateImageFromURL"},
     // scanning
     {"sFilePath", "The file the scanned page is written to, in the format TwainSetCurrentImageFileFormat chose "
                   "(BMP, PNG or TIFF) whatever its extension.", "TwainAcquireToFile"},
@@ -279,7 +279,7 @@ constexpr ParameterHelp kEntries[] = {
     {"sLogPath", "The file the scanning plug-in appends its log to (made when missing); False when it cannot be "
                  "opened.", "TwainLogStart"},
     {"sDSMPath", "The scanning library to load in place of the system's libsane.so.1 (a path, or a name the loader "
-                 "searches); \"\" the system's. Taken only before the source manager is loaded.", "TwainSetDSMPath"},
+                 "searches); \"\" the system's. Taken only while no source manager is open.", "TwainSetDSMPath"},
     {"sVersionInfo", kApplicationIdentity, "TwainSetApplicationInfo"},
     {"sCompanyName", kApplicationIdentity, "TwainSetApplicationInfo"},
     {"sProductFamily", kApplicationIdentity, "TwainSetApplicationInfo"},
