@@ -24,8 +24,10 @@ test: deps
 	@cd build/test && { ctest --output-on-failure -j $(JOBS); status=$$?; \
 	  python3 ../../scripts/test-summary.py tests/results $$(cat tests/suites.txt) || status=1; exit $$status; }
 
-# The release tree (demo and install) builds no test suite, nor does the bench tree.
+# The release tree, which demo and install share, builds no test suite, nor does the bench tree. It
+# is optimised and keeps its debug information; installing strips it unless DEBUG=1 asks for it.
 RELEASE = $(CONFIGURE) -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXIRO_TESTS=OFF
+INSTALL_DEBUG_INFO = $(if $(filter 1,$(DEBUG)),ON,OFF)
 
 demo: deps
 	@$(RELEASE) >/dev/null
@@ -42,7 +44,7 @@ bench: deps
 	python3 bench/multipage_tiff.py build/bench
 
 install: deps
-	@$(RELEASE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@$(RELEASE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DVEXIRO_INSTALL_DEBUG_INFO=$(INSTALL_DEBUG_INFO) >/dev/null
 	cmake --build build/release -j $(JOBS)
 	cmake --install build/release
 

@@ -17,6 +17,7 @@ namespace {
 constexpr int kExitNoMatch = 1;
 constexpr int kExitUnknownMember = 2;
 constexpr size_t kPageWidth = 100;  // lists of names wrap before this column
+constexpr std::string_view kSentenceIndent = "      ";  // what a parameter names, under its line
 
 const std::array<HelpSubsystem, 5>& Subsystems() {
   static const std::array<HelpSubsystem, 5> all = {{
@@ -49,6 +50,27 @@ std::string WrappedList(const std::vector<std::string>& items, std::string_view 
   return text + line + "\n";
 }
 
+// Prose wrapped into lines before the page width, the first starting with `first`, the others
+// with `indent`.
+std::string WrappedText(std::string_view text, std::string_view first, std::string_view indent) {
+  std::string wrapped, line(first);
+  bool lineHasWord = false;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find(' ', start), text.size());
+    const std::string_view word = text.substr(start, end - start);
+    if (lineHasWord && line.size() + 1 + word.size() > kPageWidth) {
+      wrapped += line + "\n";
+      line = indent;
+      lineHasWord = false;
+    }
+    if (lineHasWord) line += ' ';
+    line += word;
+    lineHasWord = true;
+    start = end + 1;
+  }
+  return wrapped + line + "\n";
+}
+
 std::string ParameterLine(const ParamDesc& p, size_t nameWidth) {
   std::string line = "  " + p.name + std::string(nameWidth - p.name.size() + 2, ' ') + p.type.Name();
   if (p.optional) line += ", optional, default " + p.defaultText;
@@ -56,12 +78,20 @@ std::string ParameterLine(const ParamDesc& p, size_t nameWidth) {
   return line + "\n";
 }
 
+// What the parameter names, wrapped under its line.
+std::string ParameterSentences(const MemberDesc& member, const ParamDesc& p) {
+  std::string joined;
+  for (std::string_view sentence : ParameterMeaning(member.name, p.name))
+    joined += (joined.empty() ? "" : " ") + std::string(sentence);
+  return joined.empty() ? "" : WrappedText(joined, kSentenceIndent, kSentenceIndent);
+}
+
 std::string ParametersSection(const MemberDesc& member) {
   if (member.params.empty()) return "Parameters: none\n";
   size_t width = 0;
   for (const ParamDesc& p : member.params) width = std::max(width, p.name.size());
   std::string text = "Parameters:\n";
-  for (const ParamDesc& p : member.params) text += ParameterLine(p, width);
+  for (const ParamDesc& p : member.params) text += ParameterLine(p, width) + ParameterSentences(member, p);
   return text;
 }
 
@@ -104,25 +134,14 @@ std::string WideningNote(const MemberHelp& help) {
          std::string(kWideningMember) + ".\n";
 }
 
-// Prose wrapped into lines before the page width, the first starting with `first`, the others
-// with `indent`.
-std::string WrappedText(std::string_view text, std::string_view first, std::string_view indent) {
-  std::string wrapped, line(first);
-  bool lineHasWord = false;
-  for (size_t start = 0; start < text.size();) {
-    const size_t end = std::min(text.find(' ', start), text.size());
-    const std::string_view word = text.substr(start, end - start);
-    if (lineHasWord && line.size() + 1 + word.size() > kPageWidth) {
-      wrapped += line + "\n";
-      line = indent;
-      lineHasWord = false;
-    }
-    if (lineHasWord) line += ' ';
-    line += word;
-    lineHasWord = true;
+// Whether a blank-separated list of names holds `member`.
+bool NamesMember(std::string_view names, std::string_view member) {
+  for (size_t start = 0; start < names.size();) {
+    const size_t end = std::min(names.find(' ', start), names.size());
+    if (names.substr(start, end - start) == member) return true;
     start = end + 1;
   }
-  return wrapped + line + "\n";
+  return false;
 }
 
 std::string LimitsSection(const MemberDesc& member) {
@@ -136,6 +155,13 @@ std::string LimitsSection(const MemberDesc& member) {
 }  // namespace
 
 std::span<const HelpSubsystem> HelpSubsystems() { return Subsystems(); }
+
+std::vector<std::string_view> ParameterMeaning(std::string_view member, std::string_view parameter) {
+  std::vector<std::string_view> sentences;
+  for (const ParameterHelp& entry : help::ParameterEntries())
+    if (entry.parameter == parameter && NamesMember(entry.members, member)) sentences.push_back(entry.text);
+  return sentences;
+}
 
 const MemberHelp* FindMemberHelp(std::string_view member) {
   for (const HelpSubsystem& s : Subsystems())
@@ -167,9 +193,11 @@ std::string ClosestMemberName(std::string_view name) {
 }
 
 bool MatchesMemberPattern(std::string_view pattern, std::string_view name) {
-  if (pattern.find_first_of("*?") == std::string_view::npos)
-    return FoldCase(name).find(FoldCase(pattern)) != std::string::npos;
-  return MatchesWildcards(name, pattern);
+  const bool fromStart = pattern.starts_with(kPatternStart);
+  if (fromStart) pattern.remove_prefix(1);
+  const bool toEnd = pattern.ends_with(kPatternEnd);
+  if (toEnd) pattern.remove_suffix(1);
+  return MatchesWildcards(name, std::string(fromStart ? "" : "*") + std::string(pattern) + (toEnd ? "" : "*"));
 }
 
 int PrintMemberHelp(std::string_view name, std::ostream& out, std::ostream& err) {

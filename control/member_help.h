@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "control/member_table.h"
 #include "vexiro/vexiro_status.h"
@@ -32,6 +33,15 @@ struct HelpNote {
   std::string_view text;
 };
 
+// What a parameter names (a file read or written, a folder, a language, a server ...) and what ""
+// means where it means something, for each member a family lists; a member's page shows every
+// sentence that names it, in table order, under the parameter.
+struct ParameterHelp {
+  std::string_view parameter;  // the table's spelling
+  std::string_view text;
+  std::string_view members;  // the members of the family, their names separated by blanks
+};
+
 struct HelpSubsystem {
   std::string_view name;  // "engine", "processing", "pdf", "devices", "recognition"
   std::span<const MemberHelp> entries;
@@ -47,12 +57,21 @@ std::string_view SubsystemOf(std::string_view member);
 // The name of the member that converts an image to 32 bits, which the help of drawing members names.
 inline constexpr std::string_view kWideningMember = "ConvertTo32BppARGB";
 
+// The sentences on one parameter of a member, in table order, each ending in a full stop; empty
+// when there are none.
+std::vector<std::string_view> ParameterMeaning(std::string_view member, std::string_view parameter);
+
 // The help page of one member.
 std::string FormatMemberHelp(const MemberDesc& member, const MemberHelp& help);
 // The member whose name lies closest to `name` (case-insensitive edit distance); empty when none
 // lies close enough to be a likely misspelling.
 std::string ClosestMemberName(std::string_view name);
-// Case-insensitive match with `*` and `?`; a pattern without either matches as a substring.
+// A member pattern finds its text anywhere in a name, letters in either case, `*` standing for any
+// run of characters and `?` for any one; a leading `^` ties it to the start of the name, a trailing
+// `$` to its end: "datamatrix*" and "datamatrix" both find BarcodeDataMatrixReaderDoScan,
+// "^fx" only the names that begin with Fx, "^SaveAsPDF$" that member alone.
+inline constexpr char kPatternStart = '^';
+inline constexpr char kPatternEnd = '$';
 bool MatchesMemberPattern(std::string_view pattern, std::string_view name);
 
 // `vexiro --help MEMBER`: the page on `out`, exit 0; an unknown name on `err`, exit 2.
@@ -68,6 +87,8 @@ std::span<const MemberHelp> ProcessingEntries();
 std::span<const MemberHelp> PdfEntries();
 std::span<const MemberHelp> DevicesEntries();
 std::span<const MemberHelp> RecognitionEntries();
+// What each text parameter names (control/help/parameters.cpp).
+std::span<const ParameterHelp> ParameterEntries();
 // The notes on what members do not do (control/help/limits.cpp).
 std::span<const HelpNote> LimitNotes();
 // Whether `member` never overwrites the file it writes (the members that start a PDF document).

@@ -20,9 +20,9 @@ constexpr std::string_view kSavers[] = {
     "SaveAsBmp", "SaveAsTGA", "SaveAsPDF", "SaveAsPDFEx", "SaveAsPDFA", "SaveAsPDFAEx"};
 constexpr std::string_view kNarrowSavers[] = {"SaveAsTIFFjpg", "SaveAsTIFFjpgEx", "SaveAsJ2K", "SaveAsJP2",
                                                "SaveAsTGA", "SaveAsWBMP", "SaveAsXPM"};
-constexpr std::string_view kResizers[] = {
-    "ResizeImage", "GetResizedImage", "ResizeHeightRatio", "ResizeWidthRatio", "ScaleImage",
-    "CreateThumbnail", "CreateThumbnailHQ", "CreateThumbnailHQEx"};
+constexpr std::string_view kResizers[] = {"ResizeImage",      "GetResizedImage", "ResizeHeightRatio", "ResizeWidthRatio",
+                                          "ScaleImage",       "CreateThumbnail", "CreateThumbnailHQ"};
+constexpr std::string_view kBoxedThumbnail[] = {"CreateThumbnailHQEx"};
 constexpr std::string_view kPdfFileStarts[] = {
     "PdfNewPdf", "PdfNewPdfEx", "SaveAsPDF", "SaveAsPDFEx", "SaveAsPDFA", "SaveAsPDFAEx", "SaveAsPDFOCR",
     "SaveAsPDFOCREx", "PdfCreateFromMultipageTIFF", "PdfCreateFromMultipageTIFFEx",
@@ -49,8 +49,14 @@ constexpr HelpNote kNotes[] = {
      "Takes no 16-bit samples: a 16-bit TIFF loads as 48bppRGB (grey ones too), which answers "
      "UnsupportedPixelFormat (62); ConvertTo24BppRGB first."},
     {kResizers,
-     "Keeps the physical size: the resolution changes with the pixel count (half the width, half "
-     "the dots per inch)."},
+     "Keeps the physical size: each side's resolution changes with its pixel count (new dpi = old "
+     "dpi x new pixels / old pixels: half the width, half the dots per inch). A size that does not "
+     "keep the proportions exactly gives two uneven values (72 dpi to 26.947 x 26.941); set them "
+     "afterwards with SetHorizontalResolution and SetVerticalResolution where the dots per inch must "
+     "stay."},
+    {kBoxedThumbnail,
+     "The box is a new picture at 96 dpi both ways, whatever the resolution of the picture drawn "
+     "into it; set it afterwards with SetHorizontalResolution and SetVerticalResolution."},
     {kPdfFileStarts,
      "Never overwrites a file: where the file exists it answers CanNotCreateFile (41) and leaves "
      "the file as it was. The document is written beside the path (NAME.vexiro-unfinished) and takes "

@@ -55,6 +55,61 @@ TEST(MemberHelpTable, HoldsEveryMemberOnceWithALineAndItsStatuses) {
   EXPECT_EQ(seen.size(), MemberTable::Instance().size());
 }
 
+// The words of a text, one blank between them: a page's wrapped lines read as one text.
+std::string Collapsed(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  return out;
+}
+
+// Every text parameter of every member says what it names: a sentence of its own under its line
+// on the member's page, and a note below where the sentence points to one.
+TEST(MemberHelpParameters, EveryTextParameterOfEveryMemberSaysWhatItNames) {
+  size_t textParameters = 0;
+  for (const MemberDesc& m : MemberTable::Instance().Members()) {
+    const std::string page = Collapsed(FormatMemberHelp(m, *FindMemberHelp(m.name)));
+    for (const ParamDesc& p : m.params) {
+      if (p.type.base != BaseType::String) continue;
+      ++textParameters;
+      const std::vector<std::string_view> sentences = ParameterMeaning(m.name, p.name);
+      EXPECT_FALSE(sentences.empty()) << m.name << ": " << p.name << " has no sentence";
+      std::string joined;
+      for (std::string_view sentence : sentences) {
+        EXPECT_TRUE(sentence.ends_with(".")) << m.name << ": " << p.name << ": " << sentence;
+        EXPECT_GE(sentence.size(), 20u) << m.name << ": " << p.name;
+        joined += (joined.empty() ? "" : " ") + std::string(sentence);
+      }
+      const size_t at = page.find(" " + p.name + " String");
+      ASSERT_NE(at, std::string::npos) << m.name << ": " << p.name;
+      EXPECT_NE(page.find(joined, at), std::string::npos) << m.name << ": " << p.name << " is not followed by its sentences";
+      if (joined.find("note below") != std::string::npos)
+        EXPECT_NE(page.find(" Note: "), std::string::npos) << m.name << ": " << p.name << " points to a note it lacks";
+    }
+  }
+  EXPECT_EQ(textParameters, 264u);
+}
+
+// No entry names a member the table lacks, or one without the parameter, or a member twice.
+TEST(MemberHelpParameters, EntriesNameMembersThatTakeTheParameter) {
+  for (const ParameterHelp& entry : help::ParameterEntries()) {
+    std::set<std::string> named;
+    std::istringstream names{std::string(entry.members)};
+    for (std::string name; names >> name;) {
+      EXPECT_TRUE(named.insert(name).second) << entry.parameter << ": " << name << " named twice";
+      const MemberDesc* m = MemberTable::Instance().Find(name);
+      ASSERT_NE(m, nullptr) << entry.parameter << ": no member " << name;
+      EXPECT_EQ(m->name, name) << "spelt as the table spells it";
+      EXPECT_TRUE(std::any_of(m->params.begin(), m->params.end(), [&](const ParamDesc& p) { return p.name == entry.parameter; }))
+          << name << " has no parameter " << entry.parameter;
+    }
+    EXPECT_FALSE(named.empty()) << entry.parameter;
+  }
+}
+
 // The subsystem of a bindings file: its name up to the first underscore, except the files named
 // for a subject whose folder lies inside another subsystem.
 std::string SubsystemOfBindingsFile(const std::string& stem) {
@@ -134,16 +189,28 @@ TEST(MemberHelpLookup, MatchesPatternsAndSuggestsTheClosestName) {
     const char* name;
     bool matches;
   };
+  // A pattern finds its text anywhere in a name unless ^ ties it to the start or $ to the end.
   const Case kCases[] = {
       {"blur", "FxBlur", true},
       {"BLUR", "FxBlur", true},
       {"fx*", "FxBlur", true},
-      {"fx*", "ApplyFx", false},
+      {"fx*", "ApplyFx", true},
+      {"^fx*", "FxBlur", true},
+      {"^fx*", "ApplyFx", false},
+      {"^fx", "ApplyFx", false},
+      {"fx$", "ApplyFx", true},
+      {"fx$", "FxBlur", false},
+      {"datamatrix*", "BarcodeDataMatrixReaderDoScan", true},
+      {"datamatrix?reader", "BarcodeDataMatrixReaderDoScan", false},
       {"*page*", "TiffSelectPage", true},
       {"tiff?elect*", "TiffSelectPage", true},
-      {"tiff?elect", "TiffSelectPage", false},
-      {"savea?tiff", "SaveAsTIFF", true},
+      {"tiff?elect", "TiffSelectPage", true},
+      {"^tiff?elect$", "TiffSelectPage", false},
+      {"^tiff?elect*$", "TiffSelectPage", true},
+      {"^savea?tiff$", "SaveAsTIFF", true},
+      {"^savea?tiff$", "SaveAsTIFFjpg", false},
       {"*", "GetStat", true},
+      {"^$", "GetStat", false},
       {"nothing", "GetStat", false},
   };
   for (const Case& c : kCases)
@@ -351,6 +418,24 @@ TEST(VexiroHostHelp, PrintsOneMembersPageOrNamesTheClosestMember) {
   EXPECT_EQ(r.err, "vexiro: no member Xylophone\n");
 }
 
+// The OCR members' pages say what sDictionaryPath is and where "" looks, and the folder they name
+// holds the language data the tesseract-ocr packages install.
+TEST(VexiroHostHelp, OcrMembersSayWhereTheLanguageDataIsLookedUp) {
+  const std::string systemFolder = "/usr/share/tesseract-ocr/5/tessdata/";
+  for (const char* member : {"TwainAddVexiroImageToPdfOCR", "OCRTesseractDoOCR", "SaveAsPDFOCREx",
+                             "OCRTesseractGetOrientation"}) {
+    const HostRun r = RunHost(std::string("--help ") + member);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string page = Collapsed(r.out);
+    const size_t parameter = page.find(" sDictionaryPath String ");
+    ASSERT_NE(parameter, std::string::npos) << r.out;
+    for (const std::string& said : {std::string("The folder of the OCR language data"), std::string("eng.traineddata"),
+                                    std::string("\"\" looks in the folder TESSDATA_PREFIX names, else in ") + systemFolder})
+      EXPECT_NE(page.find(said, parameter), std::string::npos) << member << ": " << said << "\n" << r.out;
+  }
+  EXPECT_TRUE(std::filesystem::exists(systemFolder + "eng.traineddata"));
+}
+
 // The format names and the parameter each in-memory saver's page gives are what the savers do:
 // every name listed encodes in its format, an unlisted name gives BMP with status OK, and the
 // JPEG parameter is the quality ImageMagick reads back from the bytes.
@@ -432,6 +517,33 @@ TEST(VexiroHostHelp, ListsMatchingMembersBySubsystem) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "vexiro: no member matches zz*\n");
+}
+
+// A user looking for a subject types the subject, with or without a star: both find the members
+// whose names hold it, wherever it stands; tied to the start, the same word finds none of them.
+TEST(VexiroHostHelp, FindsASubjectAnywhereInANameUnlessThePatternTiesIt) {
+  std::set<std::string> dataMatrix;
+  for (const MemberDesc& m : MemberTable::Instance().Members())
+    if (m.name.starts_with("BarcodeDataMatrix")) dataMatrix.insert(m.name);
+  ASSERT_EQ(dataMatrix.size(), 14u);
+  const auto listed = [](const HostRun& r) {
+    std::set<std::string> names;
+    const std::regex line(R"(\n  (\w+) \()");
+    const std::string out = "\n" + r.out;
+    for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it) names.insert((*it)[1]);
+    return names;
+  };
+  for (const char* pattern : {"datamatrix", "'datamatrix*'", "DATAMATRIX", "'^barcodedatamatrix*'", "'data?atrix'"}) {
+    const HostRun r = RunHost(std::string("--members ") + pattern);
+    EXPECT_EQ(r.status, 0) << pattern << ": " << r.err;
+    EXPECT_EQ(listed(r), dataMatrix) << pattern;
+  }
+  HostRun r = RunHost("--members '^datamatrix'");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(r.err, "vexiro: no member matches ^datamatrix\n");
+  r = RunHost("--members 'Y4$'");
+  EXPECT_EQ(listed(r), (std::set<std::string>{"Barcode1DReaderGetBarcodeY4", "BarcodeDataMatrixReaderGetBarcodeY4"}))
+      << r.out;
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -31,6 +33,24 @@ TEST(MemberLimits, EveryNoteNamesTableMembersAndShowsOnTheirPages) {
       EXPECT_NE(page.find("Note: " + opening), std::string::npos) << page;
     }
   }
+}
+
+// The README's C++ section names every member that never overwrites a file (an Ex form through
+// the member it extends).
+TEST(MemberLimits, TheReadmesCppSectionNamesTheMembersThatNeverOverwrite) {
+  const std::string readme = vxtest::ReadFile(std::filesystem::path(VEXIRO_SOURCE_DIR) / "README.md");
+  const size_t from = readme.find("## Using the library"), to = readme.find("\n## ", from + 1);
+  ASSERT_NE(from, std::string::npos);
+  const std::string section = readme.substr(from, to - from);
+  size_t named = 0;
+  for (const MemberDesc& m : MemberTable::Instance().Members()) {
+    if (!help::NeverOverwrites(m.name)) continue;
+    ++named;
+    const std::string base = m.name.ends_with("Ex") ? m.name.substr(0, m.name.size() - 2) : m.name;
+    EXPECT_NE(section.find("`" + base + "`"), std::string::npos) << m.name;
+  }
+  EXPECT_EQ(named, 18u);
+  EXPECT_NE(section.find("never overwrite"), std::string::npos);
 }
 
 TEST(MemberLimits, NotesNameStatusesTheMembersList) {
@@ -106,6 +126,48 @@ TEST_F(MemberLimitsOnFiles, TwoDimensionalSymbologiesOtherThanDataMatrixAreNotRe
     EXPECT_EQ(engine_.Barcode1DReaderGetBarcodeCount(), c.found1D) << c.symbology;
     EXPECT_EQ(engine_.BarcodeDataMatrixReaderDoScan(vexiro::BestSpeed), vexiro::OK) << c.symbology;
     EXPECT_EQ(engine_.BarcodeDataMatrixReaderGetBarcodeCount(), c.foundDataMatrix) << c.symbology;
+    engine_.RemoveAllImage();
+  }
+}
+
+// The resizers' note: each side's resolution follows its own pixel count, so a size that does not
+// keep the proportions gives two uneven values; the boxed thumbnail is a new picture at 96 dpi.
+TEST_F(MemberLimitsOnFiles, ResizersScaleEachSidesResolutionByItsPixelCount) {
+  using Resize = std::function<int32_t(vexiro::cImaging&, int32_t)>;  // the resized image's id
+  const auto current = [](vexiro::VexiroStatus s, vexiro::cImaging& e) { return s == vexiro::OK ? e.GetNativeImage() : 0; };
+  struct Case {
+    const char* member;
+    Resize resize;
+    bool keepsPhysicalSize;
+  };
+  const Case kCases[] = {
+      {"ResizeImage", [&](vexiro::cImaging& e, int32_t) { return current(e.ResizeImage(205, 136), e); }, true},
+      {"ResizeWidthRatio", [&](vexiro::cImaging& e, int32_t) { return current(e.ResizeWidthRatio(205), e); }, true},
+      {"ResizeHeightRatio", [&](vexiro::cImaging& e, int32_t) { return current(e.ResizeHeightRatio(136), e); }, true},
+      {"ScaleImage", [&](vexiro::cImaging& e, int32_t) { return current(e.ScaleImage(37.5f), e); }, true},
+      {"GetResizedImage", [](vexiro::cImaging& e, int32_t id) { return e.GetResizedImage(id, 205, 136); }, true},
+      {"CreateThumbnail", [](vexiro::cImaging& e, int32_t id) { return e.CreateThumbnail(id, 205, 136); }, true},
+      {"CreateThumbnailHQ", [](vexiro::cImaging& e, int32_t id) { return e.CreateThumbnailHQ(id, 205, 136); }, true},
+      {"CreateThumbnailHQEx", [](vexiro::cImaging& e, int32_t id) { return e.CreateThumbnailHQEx(id, 205, 136); }, false},
+  };
+  for (const Case& c : kCases) {
+    const std::string note = FormatMemberHelp(*MemberTable::Instance().Find(c.member), *FindMemberHelp(c.member));
+    EXPECT_NE(note.find(c.keepsPhysicalSize ? "Note: Keeps the physical size" : "new picture at 96 dpi"), std::string::npos)
+        << c.member;
+    const int32_t source = engine_.CreateNewImage(547, 365, 24, vexiro::White);
+    ASSERT_EQ(engine_.SetHorizontalResolution(72), vexiro::OK);
+    ASSERT_EQ(engine_.SetVerticalResolution(72), vexiro::OK);
+    const int32_t resized = c.resize(engine_, source);
+    ASSERT_NE(resized, 0) << c.member;
+    engine_.SetNativeImage(resized);
+    const float width = static_cast<float>(engine_.GetWidth()), height = static_cast<float>(engine_.GetHeight());
+    const float horizontal = c.keepsPhysicalSize ? 72.0f * width / 547 : 96.0f;
+    const float vertical = c.keepsPhysicalSize ? 72.0f * height / 365 : 96.0f;
+    EXPECT_NEAR(engine_.GetHorizontalResolution(), horizontal, 1e-3) << c.member;
+    EXPECT_NEAR(engine_.GetVerticalResolution(), vertical, 1e-3) << c.member;
+    if (c.keepsPhysicalSize && width == 205 && height == 136)
+      EXPECT_GT(std::abs(engine_.GetHorizontalResolution() - engine_.GetVerticalResolution()), 0.1f)
+          << c.member << ": proportions not kept exactly give two values";
     engine_.RemoveAllImage();
   }
 }

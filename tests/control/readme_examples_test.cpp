@@ -62,6 +62,37 @@ TEST_F(ReadmeExamples, TheBatchLinesMakeAThumbnailOfEveryPictureBothWays) {
   EXPECT_EQ(Thumbnails(), kEveryThumbnail);
 }
 
+// The README's CPU line, as it stands, makes the batch's thumbnails and prints its CPU; its `cpu`
+// counts what the decoding helpers spent, which /usr/bin/time inside it, timing the same host,
+// misses: a host that only loads JPEG 2000 files leaves most of the work to its helpers.
+TEST_F(ReadmeExamples, TheCpuLineCountsTheDecodingHelpersThatTimeMisses) {
+  for (const char* tool : {"python3", "/usr/bin/time"}) VX_REQUIRE_TOOL(tool);
+  const std::string block = vxtest::ReadmeBlock("Counting a batch's CPU", "sh");
+  const size_t call = block.rfind("\ncpu ");
+  ASSERT_NE(call, std::string::npos) << block;
+  ASSERT_NE(block.find("thumbnail-one.vxs", call), std::string::npos) << block;
+  fs::create_directory_symlink(fs::path(VEXIRO_SOURCE_DIR) / "examples", work_.path() / "examples");
+  vxtest::WriteFile(work_.path() / "batch-cpu.sh", block);
+  const std::string hostFolder = fs::path(VEXIRO_HOST_PATH).parent_path().string();
+  const std::string run = "cd " + Dir() + " && PATH=" + Quoted(hostFolder) + ":\"$PATH\" sh ";
+  const std::string log = CommandOutput(run + "batch-cpu.sh 2>&1; echo \"exit $?\"");
+  EXPECT_NE(log.find("exit 0\n"), std::string::npos) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("(^|\n)CPU [0-9]+\\.[0-9]{2} s\n"))) << log;
+  EXPECT_EQ(Thumbnails(), kEveryThumbnail);
+
+  ASSERT_EQ(std::system(("cd " + Dir() + " && convert -size 1000x1000 xc:gray +noise Random noise.jp2").c_str()), 0);
+  const std::string loads =
+      "/usr/bin/time -f 'host %U %S' vexiro -e 'For i = 1 To 4' -e 'expect CloseImage(CreateImageFromFile(\"noise.jp2\")) = 0' "
+      "-e 'Next'";
+  vxtest::WriteFile(work_.path() / "loads-cpu.sh", block.substr(0, call + 1) + "cpu " + loads + "\n");
+  const std::string measured = CommandOutput(run + "loads-cpu.sh 2>&1");
+  std::smatch host, all;
+  ASSERT_TRUE(std::regex_search(measured, host, std::regex("host ([0-9.]+) ([0-9.]+)"))) << measured;
+  ASSERT_TRUE(std::regex_search(measured, all, std::regex("CPU ([0-9.]+) s"))) << measured;
+  const double hostSeconds = std::stod(host[1]) + std::stod(host[2]), allSeconds = std::stod(all[1]);
+  EXPECT_GT(allSeconds, 2 * hostSeconds) << "the helpers' decoding is not counted: " << measured;
+}
+
 // The server program, given a broken upload among the pictures: every picture gets its thumbnail,
 // the upload its status, and none of the broken upload's answer is another request's picture.
 TEST_F(ReadmeExamples, TheServerProgramAnswersEveryUploadOnWorkersOfTheirOwn) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "install/installed_prefix.h"
 #include "support/readme.h"
 #include "support/required_tool.h"
 #include "support/test_servers.h"
@@ -17,10 +18,6 @@ namespace vxtest {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
-std::string RunShell(const std::string& command) { return CommandOutput(command + " 2>&1; echo \"exit $?\""); }
-bool Succeeded(const std::string& output) { return output.size() >= 7 && output.substr(output.size() - 7) == "exit 0\n"; }
 
 // The installed library is instrumented in the sanitised test tree: a program g++ builds takes
 // the same instrumentation; one clang++ builds is left plain (clang's own run-time would clash
@@ -68,9 +65,7 @@ class DefaultLanguageLevel : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"pkg-config", "g++", "clang++", "cmake", "identify"}) VX_REQUIRE_TOOL(tool);
-    const std::string install = RunShell("cmake --install " + Quoted(VEXIRO_BINARY_DIR) + " --prefix " +
-                                         Quoted(prefix_.string()) + " >/dev/null");
-    ASSERT_TRUE(Succeeded(install)) << install;
+    ASSERT_FALSE(prefix_.empty()) << TheInstalledPrefix().log;
     minimal_ = CommandOutput("find " + Quoted(prefix_.string()) + " -path '*/examples/minimal/minimal.cpp' | head -1");
     if (!minimal_.empty()) minimal_.pop_back();
     ASSERT_FALSE(minimal_.empty()) << "the minimal program is installed with the library";
@@ -106,7 +101,7 @@ class DefaultLanguageLevel : public ::testing::Test {
   }
 
   TempFolder work_;
-  const fs::path prefix_ = work_.path() / "prefix";
+  const fs::path prefix_ = TheInstalledPrefix().path;
   std::string minimal_;
 };
 

@@ -1,21 +1,23 @@
 // An installed copy, as a user meets it: the built tree installed into a fresh prefix that no
 // loader searches, the installed minimal program built against it through pkg-config alone, and
 // both it and the installed script host run without LD_LIBRARY_PATH; the installed headers give
-// C++ every enumeration the script host knows, as the compiler sees them.
+// C++ every enumeration the script host knows, as the compiler sees them; the library, plug-ins
+// and programs are installed stripped, as readelf sees them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "control/enumerations.h"
+#include "install/installed_prefix.h"
 #include "support/required_tool.h"
 #include "support/test_servers.h"
 
 namespace vxtest {
 namespace {
-
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 // The program must be instrumented as the installed library is, or the sanitizer runtime refuses
 // to start behind it.
@@ -28,17 +30,13 @@ constexpr const char* kSanitizerFlags =
     "";
 #endif
 
-// Runs a shell command and gives its output followed by "exit N".
-std::string RunShell(const std::string& command) { return CommandOutput(command + " 2>&1; echo \"exit $?\""); }
-
 // The built tree installed into a prefix of its own, reached through its pkg-config file.
 class InstalledCopy : public ::testing::Test {
  protected:
   void SetUp() override {
     VX_REQUIRE_TOOL("pkg-config");
     VX_REQUIRE_TOOL("c++");
-    const std::string install = RunShell("cmake --install " + Quoted(VEXIRO_BINARY_DIR) + " --prefix " + Quoted(prefix_) + " >/dev/null");
-    ASSERT_NE(install.find("exit 0"), std::string::npos) << install;
+    ASSERT_FALSE(prefix_.empty()) << TheInstalledPrefix().log;
   }
 
   // "pkg-config" over the installed vexiro.pc alone.
@@ -47,7 +45,7 @@ class InstalledCopy : public ::testing::Test {
   }
 
   TempFolder work_;
-  const std::string prefix_ = (work_.path() / "prefix").string();
+  const std::string prefix_ = TheInstalledPrefix().path;
 };
 
 TEST_F(InstalledCopy, MinimalProgramBuildsWithPkgConfigAndRunsFromAnyPrefix) {
@@ -101,6 +99,43 @@ TEST_F(InstalledCopy, HeadersStayUsableBesideX11) {
   const std::string compiled = RunShell("printf '#include <X11/Xlib.h>\\n#include \"vexiro/imaging.h\"\\nint a = vexiro::A4 + None;\\n' | "
                                         "c++ -std=c++20 -fsyntax-only -x c++ - $(" + PkgConfig() + " --cflags vexiro)");
   EXPECT_EQ(compiled, "exit 0\n");
+}
+
+// The ELF files of a folder, by their path below it.
+std::set<std::string> ElfFilesBelow(const std::string& folder) {
+  std::set<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file() || entry.is_symlink()) continue;
+    char magic[4] = {};
+    std::ifstream(entry.path(), std::ios::binary).read(magic, sizeof magic);
+    if (std::string(magic, sizeof magic) == "\x7f" "ELF") found.insert(entry.path().lexically_relative(folder).string());
+  }
+  return found;
+}
+
+// The names of a file's sections that hold debug information or the full symbol table.
+std::string DebugSections(const std::string& file) {
+  return CommandOutput("readelf -S -W " + Quoted(file) + " | grep -o -E '\\.(debug_[a-z_]+|symtab)\\b' | sort -u");
+}
+
+TEST_F(InstalledCopy, LibraryPluginsAndProgramsAreInstalledWithoutDebugInformation) {
+  VX_REQUIRE_TOOL("readelf");
+  // The tree installed is built with debug information, so its absence is the install's doing.
+  ASSERT_NE(DebugSections(std::string(VEXIRO_BINARY_DIR) + "/libvexiro.so").find(".debug_info"), std::string::npos);
+  const std::set<std::string> installed = ElfFilesBelow(prefix_);
+  std::set<std::string> names;
+  for (const std::string& file : installed) names.insert(std::filesystem::path(file).filename().string());
+  const std::string library = CommandOutput("readlink " + Quoted(std::string(VEXIRO_BINARY_DIR) + "/libvexiro.so.4"));
+  const std::set<std::string> expected = {"vexiro",
+                                          library.substr(0, library.size() - 1),
+                                          "vximgplug.so",
+                                          "vximgplug-helper",
+                                          "vxtwain.so",
+                                          "vxocrplug.tesseract.so",
+                                          "vxbarcode.1dreader.so",
+                                          "vxbarcode.dmreader.so"};
+  EXPECT_EQ(names, expected);
+  for (const std::string& file : installed) EXPECT_EQ(DebugSections(prefix_ + "/" + file), "") << file;
 }
 
 }  // namespace
