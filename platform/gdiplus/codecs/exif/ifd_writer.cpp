@@ -58,9 +58,11 @@ bool IsLayoutTag(uint32_t id) {
   return std::find(std::begin(kLayout), std::end(kLayout), id) != std::end(kLayout) || (id >= 0x0200 && id <= 0x0209);
 }
 
+// A value typed IFD is an offset into the file it was read from, which points at nothing in
+// another: the writers write the pointers they lay out themselves.
 bool IsWritable(const Tag& t) {
   const size_t element = ElementSize(t.type);
-  return element != 0 && t.value.size() % element == 0 && t.value.size() / element <= UINT32_MAX;
+  return element != 0 && t.type != kTypeIfd && t.value.size() % element == 0 && t.value.size() / element <= UINT32_MAX;
 }
 
 struct Entry {
@@ -368,7 +370,7 @@ size_t ElementSize(uint16_t type) {
   switch (type) {
     case 1: case 2: case 6: case 7: return 1;
     case 3: case 8: return 2;
-    case 4: case 9: case 11: return 4;
+    case 4: case 9: case 11: case 13: return 4;
     case 5: case 10: case 12: return 8;
     default: return 0;
   }

@@ -59,7 +59,7 @@ bool IsPrivateDirectoryPointer(uint32_t id);
 // (700), the IPTC record (33723) and the Photoshop resources (34377).
 bool InJpegSegmentOfItsOwn(uint32_t id);
 
-// Bytes of one element of a tag type (1 BYTE … 12 DOUBLE); 0 for an unknown type.
+// Bytes of one element of a tag type (1 BYTE … 12 DOUBLE, 13 IFD); 0 for an unknown type.
 size_t ElementSize(uint16_t type);
 
 // The thumbnail's JPEG stream, and the items that stand for the other tags of IFD1.

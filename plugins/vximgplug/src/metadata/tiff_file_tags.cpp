@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,11 +38,7 @@ struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
 
-// Bytes per value of each TIFF field type (1 BYTE .. 13 IFD); 0 for a type classic TIFF lacks.
-size_t ElementSize(uint16_t type) {
-  static constexpr uint8_t kSize[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
-  return type < std::size(kSize) ? kSize[type] : 0;
-}
+using vx::gdiplus::codecs::ifd::ElementSize;
 
 // Rationals are two 32-bit halves, each turned on its own.
 size_t SwapUnit(uint16_t type) { return type == FIDT_RATIONAL || type == FIDT_SRATIONAL ? 4 : ElementSize(type); }
