@@ -3,18 +3,27 @@
 // text, bounded by the property budget and written back as an EXIF block that is read again and
 // checked (every directory and value inside the block, no two of them overlapping, the maker
 // note's bytes as they were where it kept its place and only its pointers moved where it moved);
-// through the structure screens that run before libtiff and libpng see a file; and as the raw value of
+// through the structure screens that run before libtiff and libpng see a file; as the raw value of
 // an item of a tag and type the first bytes choose (XMP packets and IPTC records reach the
-// engine as such values).
+// engine as such values); and through the format plug-in's description of a JPEG file, as its
+// decoding helper describes one (FreeImage reads the header, the plug-in's readers the tags):
+// the bytes as the EXIF segment of a small picture, and as a file of their own.
+#include <FreeImage.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/metadata/property_text.h"
+#include "metadata/jpeg_file_markers.h"
+#include "metadata/jpeg_for_freeimage.h"
 #include "platform/gdiplus/codecs/byte_order.h"
 #include "platform/gdiplus/codecs/decode_limits.h"
 #include "platform/gdiplus/codecs/exif/ifd_properties.h"
@@ -158,10 +167,82 @@ void RawItem(codecs::Bytes bytes) {
   UseItems(items);
 }
 
+// A 1 x 1 grey picture's segments after its start of image: tables, frame, scan, end of image.
+constexpr uint8_t kPictureAfterStart[] = {
+    0xff, 0xdb, 0x00, 0x43, 0x00, 0x10, 0x0b, 0x0c, 0x0e, 0x0c, 0x0a, 0x10, 0x0e, 0x0d, 0x0e, 0x12, 0x11, 0x10,
+    0x13, 0x18, 0x28, 0x1a, 0x18, 0x16, 0x16, 0x18, 0x31, 0x23, 0x25, 0x1d, 0x28, 0x3a, 0x33, 0x3d, 0x3c, 0x39,
+    0x33, 0x38, 0x37, 0x40, 0x48, 0x5c, 0x4e, 0x40, 0x44, 0x57, 0x45, 0x37, 0x38, 0x50, 0x6d, 0x51, 0x57, 0x5f,
+    0x62, 0x67, 0x68, 0x67, 0x3e, 0x4d, 0x71, 0x79, 0x70, 0x64, 0x78, 0x5c, 0x65, 0x67, 0x63, 0xff, 0xc0, 0x00,
+    0x0b, 0x08, 0x00, 0x01, 0x00, 0x01, 0x01, 0x01, 0x11, 0x00, 0xff, 0xc4, 0x00, 0x14, 0x00, 0x01, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0xff, 0xc4, 0x00, 0x14,
+    0x10, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0xff, 0xda, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3f, 0x00, 0x1f, 0xff, 0xd9};
+constexpr size_t kMaxSegmentPayload = 65533;
+
+// The file the plug-in's readers are given, made once in the temporary folder and rewritten for
+// each input.
+class ScratchJpeg {
+ public:
+  ScratchJpeg() {
+    const char* folder = std::getenv("TMPDIR");
+    path_ = std::string(folder && *folder ? folder : "/tmp") + "/fuzz_metadata_XXXXXX";
+    const int fd = mkstemp(path_.data());
+    Require(fd >= 0);
+    close(fd);
+  }
+  ~ScratchJpeg() { unlink(path_.c_str()); }
+
+  const std::string& Holding(const std::vector<uint8_t>& bytes) {
+    FILE* file = std::fopen(path_.c_str(), "wb");
+    Require(file != nullptr);
+    Require(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+    Require(std::fclose(file) == 0);
+    return path_;
+  }
+
+ private:
+  std::string path_;
+};
+
+ScratchJpeg* g_scratch = nullptr;
+
+void DescribeAsTheHelperDoes(const std::vector<uint8_t>& file) {
+  const std::string& path = g_scratch->Holding(file);
+  FIBITMAP* header = vximgplug::LoadJpegThroughFreeImage(path, FIF_LOAD_NOPIXELS);
+  if (!header) return;
+  vximgplug::TakeMarkersFromJpegFile(header, path);
+  for (int model = FIMD_COMMENTS; model <= FIMD_EXIF_RAW; ++model) {
+    FITAG* tag = nullptr;
+    FIMETADATA* search = FreeImage_FindFirstMetadata(static_cast<FREE_IMAGE_MDMODEL>(model), header, &tag);
+    if (!search) continue;
+    do {
+      volatile uint32_t sink = FreeImage_GetTagLength(tag);
+      (void)sink;
+    } while (FreeImage_FindNextMetadata(search, &tag));
+    FreeImage_FindCloseMetadata(search);
+  }
+  FreeImage_Unload(header);
+}
+
+void JpegDescriptions(codecs::Bytes bytes) {
+  const size_t taken = std::min(bytes.size(), kMaxSegmentPayload - 6);
+  const size_t length = taken + 6 + 2;
+  std::vector<uint8_t> file = {0xFF, 0xD8, 0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length),
+                               'E', 'x', 'i', 'f', 0, 0};
+  file.insert(file.end(), bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(taken));
+  file.insert(file.end(), std::begin(kPictureAfterStart), std::end(kPictureAfterStart));
+  DescribeAsTheHelperDoes(file);
+  std::vector<uint8_t> own = {0xFF, 0xD8};
+  own.insert(own.end(), bytes.begin(), bytes.end());
+  DescribeAsTheHelperDoes(own);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   codecs::SetDecodeMemoryBudget(kFuzzDecodeBudget);
+  static ScratchJpeg scratch;
+  g_scratch = &scratch;
   return 0;
 }
 
@@ -178,5 +259,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<PropertyRecord> again = ReadExifBlock(written);
   UseItems(again);
   RawItem(bytes);
+  JpegDescriptions(bytes);
   return 0;
 }
