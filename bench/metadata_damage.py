@@ -31,8 +31,8 @@ MOVED_WITH_THE_NOTE = ":PreviewImageStart"  # an offset a maker note holds, whic
 BASE_WARNING = "Possibly incorrect maker notes offsets"
 # The groups of what the README's savers table says each saver leaves out.
 LEFT_OUT = {"SaveAsJPEG": (),
-            "SaveAsTIFF": ("IFD1", "IPTC2", "Ducky", "XMP-dc"),
-            "SaveAsTIFFjpg": ("IFD1", "IPTC2", "Ducky", "XMP-dc")}
+            "SaveAsTIFF": ("IFD1", "IPTC2", "Ducky", "XMP-dc", "FLIR"),
+            "SaveAsTIFFjpg": ("IFD1", "IPTC2", "Ducky", "XMP-dc", "FLIR")}
 SAVERS = {"SaveAsJPEG": ('SaveAsJPEG "{out}.jpg", 90', ".jpg"),
           "SaveAsTIFF": ('SaveAsTIFF "{out}.tif"', ".tif"),
           "SaveAsTIFFjpg": ('SaveAsTIFFjpg "{out}.tj.tif"', ".tj.tif")}

@@ -2,11 +2,12 @@
 // thumbnail, the Interop directory, Photoshop's resources, a GPS directory of GPSVersionID alone,
 // the Windows XP tags and empty texts read the same afterwards, in the same directory, as
 // exiftool reads them in the source; so do the camera layouts that only the block as the camera
-// wrote it keeps, maker notes a TIFF save moves (their previews byte for byte), a GPS directory
-// behind an SLONG pointer and a private directory, and GPSVersionID through every resampling
-// member. Both routes keep the same copy of a tag stored twice and the first of two EXIF
-// segments. Pillow's grey and palette TIFFs, which leave SamplesPerPixel out, load as 8 bits on
-// both routes.
+// wrote it keeps, maker notes a TIFF save moves (their previews byte for byte) or that carry a
+// maker's header before their directory, directories behind pointers of every type (SLONG, IFD),
+// a private directory, FLIR's APP1 segment, and GPSVersionID through every resampling member.
+// Both routes keep the same copy of a tag stored twice and the first readable of two EXIF
+// segments, and read the same directories; resolutions are written as stored. Pillow's grey and
+// palette TIFFs, which leave SamplesPerPixel out, load as 8 bits on both routes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
