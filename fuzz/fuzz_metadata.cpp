@@ -6,8 +6,9 @@
 // through the structure screens that run before libtiff and libpng see a file; as the raw value of
 // an item of a tag and type the first bytes choose (XMP packets and IPTC records reach the
 // engine as such values); and through the format plug-in's description of a JPEG file, as its
-// decoding helper describes one (FreeImage reads the header, the plug-in's readers the tags):
-// the bytes as the EXIF segment of a small picture, and as a file of their own.
+// decoding helper describes one (FreeImage reads the header, the plug-in's readers the tags), the
+// bytes as the EXIF segment of a small picture, and the plug-in's readers of a file's segments,
+// the bytes as a file of their own.
 #include <FreeImage.h>
 #include <unistd.h>
 
@@ -167,17 +168,6 @@ void RawItem(codecs::Bytes bytes) {
   UseItems(items);
 }
 
-// A 1 x 1 grey picture's segments after its start of image: tables, frame, scan, end of image.
-constexpr uint8_t kPictureAfterStart[] = {
-    0xff, 0xdb, 0x00, 0x43, 0x00, 0x10, 0x0b, 0x0c, 0x0e, 0x0c, 0x0a, 0x10, 0x0e, 0x0d, 0x0e, 0x12, 0x11, 0x10,
-    0x13, 0x18, 0x28, 0x1a, 0x18, 0x16, 0x16, 0x18, 0x31, 0x23, 0x25, 0x1d, 0x28, 0x3a, 0x33, 0x3d, 0x3c, 0x39,
-    0x33, 0x38, 0x37, 0x40, 0x48, 0x5c, 0x4e, 0x40, 0x44, 0x57, 0x45, 0x37, 0x38, 0x50, 0x6d, 0x51, 0x57, 0x5f,
-    0x62, 0x67, 0x68, 0x67, 0x3e, 0x4d, 0x71, 0x79, 0x70, 0x64, 0x78, 0x5c, 0x65, 0x67, 0x63, 0xff, 0xc0, 0x00,
-    0x0b, 0x08, 0x00, 0x01, 0x00, 0x01, 0x01, 0x01, 0x11, 0x00, 0xff, 0xc4, 0x00, 0x14, 0x00, 0x01, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0xff, 0xc4, 0x00, 0x14,
-    0x10, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0xff, 0xda, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3f, 0x00, 0x1f, 0xff, 0xd9};
-constexpr size_t kMaxSegmentPayload = 65533;
 
 // The file the plug-in's readers are given, made once in the temporary folder and rewritten for
 // each input.
@@ -206,35 +196,48 @@ class ScratchJpeg {
 
 ScratchJpeg* g_scratch = nullptr;
 
+// Every tag the readers left on the bitmap, read whole.
+void ReadEveryTag(FIBITMAP* dib) {
+  for (int model = FIMD_COMMENTS; model <= FIMD_EXIF_RAW; ++model) {
+    FITAG* tag = nullptr;
+    FIMETADATA* search = FreeImage_FindFirstMetadata(static_cast<FREE_IMAGE_MDMODEL>(model), dib, &tag);
+    if (!search) continue;
+    do {
+      const auto* value = static_cast<const volatile uint8_t*>(FreeImage_GetTagValue(tag));
+      for (DWORD i = 0; value && i < FreeImage_GetTagLength(tag); ++i) (void)value[i];
+    } while (FreeImage_FindNextMetadata(search, &tag));
+    FreeImage_FindCloseMetadata(search);
+  }
+}
+
+// As the helper describes a JPEG: FreeImage reads the header it is given, the plug-in's readers
+// the file's segments.
 void DescribeAsTheHelperDoes(const std::vector<uint8_t>& file) {
   const std::string& path = g_scratch->Holding(file);
   FIBITMAP* header = vximgplug::LoadJpegThroughFreeImage(path, FIF_LOAD_NOPIXELS);
   if (!header) return;
   vximgplug::TakeMarkersFromJpegFile(header, path);
-  for (int model = FIMD_COMMENTS; model <= FIMD_EXIF_RAW; ++model) {
-    FITAG* tag = nullptr;
-    FIMETADATA* search = FreeImage_FindFirstMetadata(static_cast<FREE_IMAGE_MDMODEL>(model), header, &tag);
-    if (!search) continue;
-    do {
-      volatile uint32_t sink = FreeImage_GetTagLength(tag);
-      (void)sink;
-    } while (FreeImage_FindNextMetadata(search, &tag));
-    FreeImage_FindCloseMetadata(search);
-  }
+  ReadEveryTag(header);
   FreeImage_Unload(header);
 }
 
+// Bytes of any structure as a file: the walk over its markers and the plug-in's readers of its
+// segments (FreeImage's own readers of the other segments are not the plug-in's).
+void ReadSegmentsAsTheHelperDoes(codecs::Bytes bytes) {
+  std::vector<uint8_t> file = {0xFF, 0xD8};
+  file.insert(file.end(), bytes.begin(), bytes.end());
+  const std::string& path = g_scratch->Holding(file);
+  for (bool headerOnly : {true, false}) vximgplug::JpegBytesForFreeImage(path, headerOnly);
+  FIBITMAP* dib = FreeImage_Allocate(1, 1, 24);
+  Require(dib != nullptr);
+  vximgplug::TakeMarkersFromJpegFile(dib, path);
+  ReadEveryTag(dib);
+  FreeImage_Unload(dib);
+}
+
 void JpegDescriptions(codecs::Bytes bytes) {
-  const size_t taken = std::min(bytes.size(), kMaxSegmentPayload - 6);
-  const size_t length = taken + 6 + 2;
-  std::vector<uint8_t> file = {0xFF, 0xD8, 0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length),
-                               'E', 'x', 'i', 'f', 0, 0};
-  file.insert(file.end(), bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(taken));
-  file.insert(file.end(), std::begin(kPictureAfterStart), std::end(kPictureAfterStart));
-  DescribeAsTheHelperDoes(file);
-  std::vector<uint8_t> own = {0xFF, 0xD8};
-  own.insert(own.end(), bytes.begin(), bytes.end());
-  DescribeAsTheHelperDoes(own);
+  DescribeAsTheHelperDoes(vximgplug::PictureWithExifBlock(bytes));
+  ReadSegmentsAsTheHelperDoes(bytes);
 }
 
 }  // namespace

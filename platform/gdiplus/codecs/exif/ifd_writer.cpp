@@ -365,7 +365,7 @@ struct Resolution {
 
 double RationalOf(const std::vector<uint8_t>& value) {
   const uint32_t denominator = value.size() == 8 ? Get32LE(&value[4]) : 0;
-  return denominator == 0 ? 0 : double{Get32LE(value.data())} / denominator;
+  return denominator == 0 ? 0 : static_cast<double>(Get32LE(value.data())) / denominator;
 }
 
 std::optional<Resolution> InInches(double x, double y, uint16_t unit) {

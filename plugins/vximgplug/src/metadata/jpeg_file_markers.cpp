@@ -106,8 +106,8 @@ void AddMainTag(FIBITMAP* dib, uint16_t id, FREE_IMAGE_MDTYPE type, std::span<co
   SetBytesTag(dib, FIMD_EXIF_MAIN, std::to_string(id), id, type, value);
 }
 
-// The EXIF segment as it stands, which FreeImage keeps of the last one a file holds: readers take
-// the first, and so do the tags read above.
+// The EXIF segment as it stands (FreeImage is given none): the first that can be read, as the
+// tags read above.
 void KeepFirstExifSegment(FIBITMAP* dib, const std::vector<uint8_t>& tiff) {
   std::vector<uint8_t> segment(std::begin(kExifSignature), std::end(kExifSignature));
   segment.insert(segment.end(), tiff.begin(), tiff.end());
