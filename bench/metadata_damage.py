@@ -11,7 +11,10 @@ own (the thumbnail's place, the pixels' layout, JFIF, the place of a maker note'
 note moved), that is no damage. Damage to what the README's savers table says a saver leaves out
 is counted apart. A source whose maker note exiftool reads right only when it fixes the note's
 base ("Possibly incorrect maker notes offsets") is read so; the copies are read as they are. The
-last line sets each TIFF saver's damaged maker-note values beside the JPEG saver's."""
+last lines set each TIFF saver's damaged maker-note values beside the JPEG saver's and beside
+exiftool's own copy of the tags into a TIFF file (`convert in.jpg out.tif`, then `exiftool
+-tagsFromFile in.jpg -all:all out.tif`), and say whether each TIFF saver damages at most one
+maker-note value more than the JPEG saver of its route."""
 import json
 import os
 import shutil
@@ -28,8 +31,8 @@ MOVED_WITH_THE_NOTE = ":PreviewImageStart"  # an offset a maker note holds, whic
 BASE_WARNING = "Possibly incorrect maker notes offsets"
 # The groups of what the README's savers table says each saver leaves out.
 LEFT_OUT = {"SaveAsJPEG": (),
-            "SaveAsTIFF": ("IFD1", "IPTC2", "Ducky", "XMP-dc"),
-            "SaveAsTIFFjpg": ("IFD1", "IPTC2", "Ducky", "XMP-dc")}
+            "SaveAsTIFF": ("IFD1", "IPTC2", "Ducky", "XMP-dc", "FLIR"),
+            "SaveAsTIFFjpg": ("IFD1", "IPTC2", "Ducky", "XMP-dc", "FLIR")}
 SAVERS = {"SaveAsJPEG": ('SaveAsJPEG "{out}.jpg", 90', ".jpg"),
           "SaveAsTIFF": ('SaveAsTIFF "{out}.tif"', ".tif"),
           "SaveAsTIFFjpg": ('SaveAsTIFFjpg "{out}.tj.tif"', ".tj.tif")}
@@ -109,6 +112,17 @@ def generate(folder):
             shutil.copy(os.path.join(data, name), folder)
 
 
+def exiftool_tiff_copy(source, stem):
+    """exiftool's own copy of the source's tags into a TIFF file of its pixels; None when either
+    step fails."""
+    path = stem + ".exiftool.tif"
+    if subprocess.run(["convert", source, "-strip", path], capture_output=True).returncode != 0:
+        return None
+    copied = subprocess.run(["exiftool", "-q", "-q", "-overwrite_original", "-tagsFromFile", source, "-all:all", path],
+                            capture_output=True)
+    return path if copied.returncode == 0 else None
+
+
 def main():
     build, folder = sys.argv[1], sys.argv[2]
     if folder == "--generated":
@@ -119,7 +133,7 @@ def main():
     env = dict(os.environ, VEXIRO_PLUGIN_PATH=os.path.join(build, "plugins"))
     files = sorted(f for f in os.listdir(folder) if f.lower().endswith((".jpg", ".jpeg")))
     skipped = []
-    totals = {name: 0 for name in ["convert"] + [f"{s} {r}" for s in SAVERS for r in ("plug-in", "platform")]}
+    totals = {name: 0 for name in ["convert", "exiftool TIFF"] + [f"{s} {r}" for s in SAVERS for r in ("plug-in", "platform")]}
     excused = dict.fromkeys(totals, 0)  # of those, what the README's table says the saver leaves out
     maker_notes = dict.fromkeys(totals, 0)  # of those, maker-note values
     with tempfile.TemporaryDirectory() as work:
@@ -129,7 +143,7 @@ def main():
             if subprocess.run(["convert", source, stem + ".convert.jpg"], capture_output=True).returncode != 0:
                 skipped.append(name)  # no picture to save
                 continue
-            outputs = {"convert": stem + ".convert.jpg"}
+            outputs = {"convert": stem + ".convert.jpg", "exiftool TIFF": exiftool_tiff_copy(source, stem)}
             for route, disable in (("plug-in", "False"), ("platform", "True")):
                 script = [f"DisableVximgplugCodecs {disable}", f'CreateImageFromFile "{source}"']
                 script += [call.format(out=f"{stem}.{route}") for call, _ in SAVERS.values()]
@@ -140,7 +154,8 @@ def main():
                 for saver, (_, extension) in SAVERS.items():
                     outputs[f"{saver} {route}"] = f"{stem}.{route}{extension}"
             names = list(outputs)
-            read = tags([source] + [outputs[n] if os.path.exists(outputs[n]) else source + ".missing" for n in names])
+            read = tags([source] + [outputs[n] if outputs[n] and os.path.exists(outputs[n]) else source + ".missing"
+                                    for n in names])
             before = reference(source, read[0])
             row = []
             for n, copy in zip(names, read[1:]):
@@ -153,9 +168,13 @@ def main():
     print("skipped (no picture):", ", ".join(skipped) or "none")
     print("damaged tags over", len(files) - len(skipped), "files (of them what the README's table leaves out):",
           ", ".join(f"{n} {v} ({excused[n]})" for n, v in totals.items()))
-    print("damaged maker-note values, TIFF savers beside the JPEG saver:",
+    print("damaged maker-note values, TIFF savers beside the JPEG saver and exiftool's copy into TIFF"
+          f" ({maker_notes['exiftool TIFF']}):",
           "; ".join(f"{route}: SaveAsJPEG {maker_notes['SaveAsJPEG ' + route]}, SaveAsTIFF {maker_notes['SaveAsTIFF ' + route]},"
                     f" SaveAsTIFFjpg {maker_notes['SaveAsTIFFjpg ' + route]}" for route in ("plug-in", "platform")))
+    within = all(maker_notes[f"{saver} {route}"] <= maker_notes["SaveAsJPEG " + route] + 1
+                 for saver in ("SaveAsTIFF", "SaveAsTIFFjpg") for route in ("plug-in", "platform"))
+    print("TIFF savers within one damaged maker-note value of the JPEG saver:", "yes" if within else "NO")
 
 
 if __name__ == "__main__":

@@ -3,18 +3,28 @@
 // text, bounded by the property budget and written back as an EXIF block that is read again and
 // checked (every directory and value inside the block, no two of them overlapping, the maker
 // note's bytes as they were where it kept its place and only its pointers moved where it moved);
-// through the structure screens that run before libtiff and libpng see a file; and as the raw value of
+// through the structure screens that run before libtiff and libpng see a file; as the raw value of
 // an item of a tag and type the first bytes choose (XMP packets and IPTC records reach the
-// engine as such values).
+// engine as such values); and through the format plug-in's description of a JPEG file, as its
+// decoding helper describes one (FreeImage reads the header, the plug-in's readers the tags), the
+// bytes as the EXIF segment of a small picture, and the plug-in's readers of a file's segments,
+// the bytes as a file of their own.
+#include <FreeImage.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/metadata/property_text.h"
+#include "metadata/jpeg_file_markers.h"
+#include "metadata/jpeg_for_freeimage.h"
 #include "platform/gdiplus/codecs/byte_order.h"
 #include "platform/gdiplus/codecs/decode_limits.h"
 #include "platform/gdiplus/codecs/exif/ifd_properties.h"
@@ -158,10 +168,84 @@ void RawItem(codecs::Bytes bytes) {
   UseItems(items);
 }
 
+
+// The file the plug-in's readers are given, made once in the temporary folder and rewritten for
+// each input.
+class ScratchJpeg {
+ public:
+  ScratchJpeg() {
+    const char* folder = std::getenv("TMPDIR");
+    path_ = std::string(folder && *folder ? folder : "/tmp") + "/fuzz_metadata_XXXXXX";
+    const int fd = mkstemp(path_.data());
+    Require(fd >= 0);
+    close(fd);
+  }
+  ~ScratchJpeg() { unlink(path_.c_str()); }
+
+  const std::string& Holding(const std::vector<uint8_t>& bytes) {
+    FILE* file = std::fopen(path_.c_str(), "wb");
+    Require(file != nullptr);
+    Require(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+    Require(std::fclose(file) == 0);
+    return path_;
+  }
+
+ private:
+  std::string path_;
+};
+
+ScratchJpeg* g_scratch = nullptr;
+
+// Every tag the readers left on the bitmap, read whole.
+void ReadEveryTag(FIBITMAP* dib) {
+  for (int model = FIMD_COMMENTS; model <= FIMD_EXIF_RAW; ++model) {
+    FITAG* tag = nullptr;
+    FIMETADATA* search = FreeImage_FindFirstMetadata(static_cast<FREE_IMAGE_MDMODEL>(model), dib, &tag);
+    if (!search) continue;
+    do {
+      const auto* value = static_cast<const volatile uint8_t*>(FreeImage_GetTagValue(tag));
+      for (DWORD i = 0; value && i < FreeImage_GetTagLength(tag); ++i) (void)value[i];
+    } while (FreeImage_FindNextMetadata(search, &tag));
+    FreeImage_FindCloseMetadata(search);
+  }
+}
+
+// As the helper describes a JPEG: FreeImage reads the header it is given, the plug-in's readers
+// the file's segments.
+void DescribeAsTheHelperDoes(const std::vector<uint8_t>& file) {
+  const std::string& path = g_scratch->Holding(file);
+  FIBITMAP* header = vximgplug::LoadJpegThroughFreeImage(path, FIF_LOAD_NOPIXELS);
+  if (!header) return;
+  vximgplug::TakeMarkersFromJpegFile(header, path);
+  ReadEveryTag(header);
+  FreeImage_Unload(header);
+}
+
+// Bytes of any structure as a file: the walk over its markers and the plug-in's readers of its
+// segments (FreeImage's own readers of the other segments are not the plug-in's).
+void ReadSegmentsAsTheHelperDoes(codecs::Bytes bytes) {
+  std::vector<uint8_t> file = {0xFF, 0xD8};
+  file.insert(file.end(), bytes.begin(), bytes.end());
+  const std::string& path = g_scratch->Holding(file);
+  for (bool headerOnly : {true, false}) vximgplug::JpegBytesForFreeImage(path, headerOnly);
+  FIBITMAP* dib = FreeImage_Allocate(1, 1, 24);
+  Require(dib != nullptr);
+  vximgplug::TakeMarkersFromJpegFile(dib, path);
+  ReadEveryTag(dib);
+  FreeImage_Unload(dib);
+}
+
+void JpegDescriptions(codecs::Bytes bytes) {
+  DescribeAsTheHelperDoes(vximgplug::PictureWithExifBlock(bytes));
+  ReadSegmentsAsTheHelperDoes(bytes);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   codecs::SetDecodeMemoryBudget(kFuzzDecodeBudget);
+  static ScratchJpeg scratch;
+  g_scratch = &scratch;
   return 0;
 }
 
@@ -178,5 +262,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<PropertyRecord> again = ReadExifBlock(written);
   UseItems(again);
   RawItem(bytes);
+  JpegDescriptions(bytes);
   return 0;
 }

@@ -2,11 +2,12 @@
 // thumbnail, the Interop directory, Photoshop's resources, a GPS directory of GPSVersionID alone,
 // the Windows XP tags and empty texts read the same afterwards, in the same directory, as
 // exiftool reads them in the source; so do the camera layouts that only the block as the camera
-// wrote it keeps, maker notes a TIFF save moves (their previews byte for byte), a GPS directory
-// behind an SLONG pointer and a private directory, and GPSVersionID through every resampling
-// member. Both routes keep the same copy of a tag stored twice and the first of two EXIF
-// segments. Pillow's grey and palette TIFFs, which leave SamplesPerPixel out, load as 8 bits on
-// both routes.
+// wrote it keeps, maker notes a TIFF save moves (their previews byte for byte) or that carry a
+// maker's header before their directory, directories behind pointers of every type (SLONG, IFD),
+// a private directory, FLIR's APP1 segment, and GPSVersionID through every resampling member.
+// Both routes keep the same copy of a tag stored twice and the first readable of two EXIF
+// segments, and read the same directories; resolutions are written as stored. Pillow's grey and
+// palette TIFFs, which leave SamplesPerPixel out, load as 8 bits on both routes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -314,6 +315,73 @@ TEST_F(CameraMetadata, BothRoutesPickTheSameCopies) {
   }
 }
 
+// Directories behind pointers typed IFD, in JPEG and TIFF files of 8 and 16 bits; the first of two
+// EXIF segments that can be read; a Canon note FreeImage misreads; FLIR's APP1 segment: both
+// routes give the same items, the directories' tags among them.
+TEST_F(CameraMetadata, BothRoutesReadTheSameDirectories) {
+  constexpr int32_t kExposureTime = 0x829A, kDateTimeOriginal = 0x9003, kGpsLatitudeRef = 0x0001;
+  constexpr int32_t kMakerNote = 0x927C, kAppSegments = 0x5F7E;
+  struct Case {
+    const char* file;
+    int32_t item;
+    const char* text;  // ExifTagGetValueString of the item; "" for any
+  };
+  const Case cases[] = {
+      {"ptr-exif-ifd.jpg", kExposureTime, " .004"},
+      {"ptr-exif-ifd.jpg", kInteropIndexItem, "R98"},
+      {"exif-pointers-typed-ifd.tif", kDateTimeOriginal, "2020:01:02 03:04:05"},
+      {"exif-pointers-typed-ifd.tif", kGpsLatitudeRef, "N"},
+      {"ifd13-grey16.tif", kDateTimeOriginal, "2020:01:02 03:04:05"},
+      {"two-exif-bad-first.jpg", kArtist, "second"},
+      {"canon-note-ascii-tag2.jpg", kMakerNote, ""},
+      {"flir-thermal.jpg", kAppSegments, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string path = kCameraData + c.file;
+    const auto fromPlugin = ItemsOf(path, true);
+    EXPECT_EQ(ItemsOf(path, false), fromPlugin) << c.file;
+    const auto found = std::find_if(fromPlugin.begin(), fromPlugin.end(), [&c](const auto& t) { return std::get<0>(t) == c.item; });
+    ASSERT_NE(found, fromPlugin.end()) << c.file << ": item " << c.item;
+    if (*c.text) EXPECT_EQ(std::get<2>(*found), c.text) << c.file;
+  }
+}
+
+// A resolution is written as the file stored it, not as the float or the whole dots per metre a
+// writer keeps it in: 72.009 stays 72.009, 300.5 stays 300.5.
+TEST_F(CameraMetadata, ResolutionsAreWrittenAsStored) {
+  VX_REQUIRE_TOOL("convert");
+  VX_REQUIRE_TOOL("exiftool");
+  ScratchFolder folder;
+  struct Source {
+    const char* name;
+    const char* x;
+    const char* y;
+  };
+  for (const Source& source : {Source{"odd.tif", "72.009", "72.009"}, Source{"odd.jpg", "72.009", "72.009"},
+                               Source{"halves.jpg", "300.5", "299.6"}}) {
+    const std::string path = folder.File(source.name);
+    ASSERT_EQ(std::system(("convert -size 16x12 gradient:teal-white -depth 8 " + Quoted(path)).c_str()), 0);
+    ASSERT_EQ(std::system(("exiftool -q -overwrite_original -XResolution=" + std::string(source.x) + " -YResolution=" +
+                           source.y + " -ResolutionUnit=inches " + Quoted(path))
+                              .c_str()),
+              0);
+    for (bool throughPlugin : {true, false}) {
+      for (const Saver& saver : kSavers) {
+        const std::string label = std::string(source.name) + (throughPlugin ? ", plug-in, " : ", platform, ") + saver.name;
+        const std::string saved = folder.File(std::string("saved") + saver.extension);
+        engine_->DisableVximgplugCodecs(!throughPlugin);
+        const int32_t id = engine_->CreateImageFromFile(path);
+        ASSERT_NE(id, 0) << label;
+        ASSERT_EQ(saver.save(*engine_, saved), vexiro::OK) << label;
+        engine_->CloseImage(id);
+        EXPECT_EQ(Shell("exiftool -s3 -n -EXIF:XResolution -EXIF:YResolution " + Quoted(saved)),
+                  std::string(source.x) + "\n" + source.y + "\n")
+            << label;
+      }
+    }
+  }
+}
+
 // exiftool's warnings among a file's tags, but those about tags a saver writes for itself or
 // that the format asks for (a TIFF's own required tags, the pixel layout's tags, a JPEG's
 // thumbnail tags, the IPTC record as TIFF files hold it among Photoshop's resources).
@@ -343,9 +411,22 @@ struct LayoutCase {
   // Another writer moved the note without its pointers and left no footer: exiftool reads the
   // source right only when asked to fix the note's base, and so reads every moved copy.
   bool notesBaseNeedsFix = false;
+  // Tags no copy whose directories were laid out anew may hold: a pointer that would point into
+  // other bytes once its directory moved.
+  std::vector<std::string> gone = {};
+  // A saver that takes no such pixels (a TIFF-JPEG page of 16-bit grey): it answers
+  // UnsupportedPixelFormat and writes nothing.
+  const char* refusedBy = nullptr;
 };
 
+// The tags of a TIFF source that describe its pixels, which each writer writes for its own.
+const std::vector<std::string> kTiffLayout = {
+    "EXIF:IFD0:ImageWidth", "EXIF:IFD0:ImageHeight", "EXIF:IFD0:BitsPerSample", "EXIF:IFD0:Compression",
+    "EXIF:IFD0:PhotometricInterpretation", "EXIF:IFD0:StripOffsets", "EXIF:IFD0:SamplesPerPixel",
+    "EXIF:IFD0:RowsPerStrip", "EXIF:IFD0:StripByteCounts", "EXIF:IFD0:PlanarConfiguration", "EXIF:IFD0:FillOrder"};
+
 std::vector<LayoutCase> LayoutCases() {
+  const std::string kodakSelf = "MakerNotes:KodakIFD:Kodak_IFD_0x8290";
   const std::vector<std::string> staleIptc = {"IPTC:IPTC2:"};
   // A file holds one item a number: the stray copy in IFD0 goes, the EXIF directory's stays.
   const std::vector<std::string> strayCopy = {"EXIF:IFD0:UserComment"};
@@ -393,6 +474,42 @@ std::vector<LayoutCase> LayoutCases() {
       {"time-zone-and-processing-software.jpg", false, {}},
       {"user-comment-twice.jpg", false, strayCopy},
       {"user-comment-twice.jpg", true, strayCopy},
+      // Notes with a maker's header before their directory, read where the header puts it:
+      // Nikon's own TIFF header, Sigma's version, Pentax's byte order (42 entries make "MM\0*").
+      {"nikon-type3.jpg", false, {}},
+      {"nikon-type3.jpg", true, {}},
+      {"sigma-calibrated.jpg", false, {}},
+      {"sigma-calibrated.jpg", true, {}},
+      {"pentax-aoc.jpg", false, {}},
+      {"pentax-aoc.jpg", true, {}},
+      {"pentax-aoc-42-entries.jpg", false, {}},
+      {"pentax-aoc-42-entries.jpg", true, {}},
+      // Directories a note leads to by entries typed IFD: past the note's count behind another
+      // directory, and a preview directory.
+      {"nikon-scan-past-count.jpg", false, {}},
+      {"nikon-scan-past-count.jpg", true, {}},
+      {"nikon-ifd-typed-preview.jpg", false, {}},
+      {"nikon-ifd-typed-preview.jpg", true, {}},
+      // EXIF, GPS and Interop pointers typed IFD, in a JPEG and in 8- and 16-bit TIFFs.
+      {"ptr-exif-ifd.jpg", false, {}},
+      {"ptr-exif-ifd.jpg", true, {}},
+      {"exif-pointers-typed-ifd.tif", false, kTiffLayout},
+      {"exif-pointers-typed-ifd.tif", true, kTiffLayout},
+      {"ifd13-grey16.tif", false, kTiffLayout, {}, false, {}, "SaveAsTIFFjpg"},
+      {"ifd13-grey16.tif", true, kTiffLayout, {}, false, {}, "SaveAsTIFFjpg"},
+      // A camcorder's thumbnail, its stream beginning FFD8 FFC4.
+      {"camcorder-thumbnail.jpg", false, {}},
+      {"camcorder-thumbnail.jpg", true, {}},
+      // A Kodak directory whose entry points at the directory itself: the pointer goes when the
+      // directory is written anew.
+      {"kodak-self.jpg", false, {kodakSelf}, {}, false, {kodakSelf}},
+      {"kodak-self.jpg", true, {kodakSelf}, {}, false, {kodakSelf}},
+      // Two EXIF segments, the first unreadable: the second is the picture's.
+      {"two-exif-bad-first.jpg", false, {}},
+      {"two-exif-bad-first.jpg", true, {}},
+      // FLIR's thermal data in an APP1 segment of its own, which TIFF files have no place for.
+      {"flir-thermal.jpg", false, {}, {"APP1:FLIR:"}},
+      {"flir-thermal.jpg", true, {}, {"APP1:FLIR:"}},
   };
 }
 
@@ -439,9 +556,8 @@ TEST_F(CameraMetadata, CameraLayoutsSurviveEverySaver) {
     std::vector<const Saver*> savers = {nullptr};
     for (bool throughPlugin : {true, false}) {
       for (const Saver& saver : kSavers) {
-        // A TIFF save lays out its directories anew anyway.
-        if (c.rebuilt && !saver.keepsThumbnail) continue;
         const std::string route = throughPlugin ? "plug-in" : "platform";
+        const bool refused = c.refusedBy && std::string(c.refusedBy) == saver.name;
         labels.push_back(std::string(c.file) + (c.rebuilt ? " rebuilt, " : ", ") + route + ", " + saver.name);
         paths.push_back(folder.File(route + "-" + saver.name + saver.extension));
         savers.push_back(&saver);
@@ -451,8 +567,10 @@ TEST_F(CameraMetadata, CameraLayoutsSurviveEverySaver) {
         if (c.rebuilt) {
           ASSERT_EQ(engine_->ExifTagSetValueString(kArtist, kAscii, "a host's change"), vexiro::OK) << labels.back();
         }
-        ASSERT_EQ(saver.save(*engine_, paths.back()), vexiro::OK) << labels.back();
+        ASSERT_EQ(saver.save(*engine_, paths.back()), refused ? vexiro::UnsupportedPixelFormat : vexiro::OK)
+            << labels.back();
         engine_->CloseImage(id);
+        if (refused) labels.pop_back(), paths.pop_back(), savers.pop_back();
       }
     }
     const auto read = ValidatedTags(paths);
@@ -468,13 +586,16 @@ TEST_F(CameraMetadata, CameraLayoutsSurviveEverySaver) {
       for (const auto& [key, value] : before) {
         if (WrittenBySaver(key) || LeftOut(key, c.leftOut) ||
             (tiff && (LeftOut(key, tiffLeavesOut) || LeftOut(key, c.tiffLeftOut))) ||
-            (savers[n]->removesTimeZoneOffset && EndsWith(key, ":TimeZoneOffset")))
+            (savers[n]->removesTimeZoneOffset && EndsWith(key, ":TimeZoneOffset")) ||
+            (c.rebuilt && key == "EXIF:IFD0:Artist"))
           continue;
         const auto found = read[n].find(key);
         EXPECT_TRUE(found != read[n].end() && found->second == value)
             << labels[n] << ": " << key << " was '" << value << "', is '"
             << (found == read[n].end() ? std::string("(missing)") : found->second) << "'";
       }
+      if (tiff || c.rebuilt)
+        for (const std::string& key : c.gone) EXPECT_EQ(read[n].count(key), 0u) << labels[n] << ": " << key;
       EXPECT_TRUE(previews[n] == previews[0]) << labels[n] << ": the preview image differs (" << previews[n].size()
                                               << " bytes, was " << previews[0].size() << ")";
       for (const std::string& warning : WarningsOf(read[n])) {

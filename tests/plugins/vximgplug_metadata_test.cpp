@@ -151,6 +151,31 @@ TEST(Metadata, SearchOverAnUnloadedBitmapEnds) {
   EXPECT_EQ(*static_cast<const uint32_t*>(animation[0].value), 65535u);
 }
 
+// Files the helper once refused, which the plug-in reads with their tags: a small Canon note whose
+// tag 2 is text, on which FreeImage's maker-note reader reads past its buffer (the helper keeps
+// the EXIF segment from FreeImage and reads the tags itself), and a 16-bit grey TIFF that names
+// its camera's maker, which FreeImage's raw reader claims as its own.
+TEST(Metadata, FilesFreeImageMisreadsLoadWithTheirTags) {
+  const std::string camera = std::string(VEXIRO_TEST_DATA_DIR) + "/camera/";
+  struct Case {
+    const char* file;
+    int format;
+    int model;
+    uint16_t id;
+    uint32_t length;  // of the tag's value
+  };
+  constexpr uint16_t kMakerNote = 0x927C, kDateTimeOriginal = 0x9003;
+  for (const Case& c : {Case{"canon-note-ascii-tag2.jpg", 2, kModelExif, kMakerNote, 58},
+                        Case{"ifd13-grey16.tif", 18, kModelExif, kDateTimeOriginal, 20}}) {
+    BitmapHandle bitmap(Api().LoadU(c.format, (camera + c.file).c_str(), 0));
+    ASSERT_TRUE(bitmap) << c.file;
+    const std::vector<VximgplugTagRecord> tags = TagsOf(c.model, bitmap.get());
+    const VximgplugTagRecord* tag = FindId(tags, c.id);
+    ASSERT_NE(tag, nullptr) << c.file;
+    EXPECT_EQ(tag->length, c.length) << c.file;
+  }
+}
+
 TEST(Metadata, DotsPerMetreSurviveASave) {
   TempFolder folder;
   BitmapHandle bitmap(Gradient24(5, 5));

@@ -498,6 +498,206 @@ def user_comment_twice():
     return with_segments(jpeg(), [b.exif_segment()])
 
 
+NIKON_D70_ENTRIES = [
+    (0x0001, "UNDEFINED", b"0210"), (0x0002, "SHORT", [0, 200]), (0x0004, "ASCII", "FINE  "),
+    (0x0005, "ASCII", "AUTO        "), (0x0006, "ASCII", "AUTO  "), (0x0007, "ASCII", "AF-S  "),
+    (0x0008, "ASCII", "NORMAL      "), (0x0009, "ASCII", "Built-in,TTL"), (0x000B, "SSHORT", [0]),
+    (0x000C, "RATIONAL", [(197, 100), (137, 100), (1, 1), (1, 1)]), (0x000D, "UNDEFINED", b"\0\1\6\0"),
+    (0x000E, "UNDEFINED", b"\0\1\x0c\0"), (0x0012, "UNDEFINED", b"\0\1\6\0"), (0x0013, "SHORT", [0, 200]),
+    (0x0016, "SHORT", [0, 0, 3008, 2000]), (0x0019, "SRATIONAL", [(0, 6)]), (0x0081, "ASCII", "AUTO        "),
+    (0x0083, "BYTE", [6]), (0x0084, "RATIONAL", [(180, 10), (700, 10), (35, 10), (45, 10)]),
+    (0x0087, "BYTE", [0]), (0x0089, "SHORT", [0]), (0x008B, "UNDEFINED", b"\x40\1\x0c\0"),
+    (0x0090, "ASCII", "NATURAL    "), (0x0092, "SSHORT", [0]), (0x0095, "ASCII", "OFF "), (0x00A7, "LONG", [4242])]
+
+
+def nikon_note(b, entries):
+    """A Nikon note of type 3: "Nikon", its version, and a TIFF header of its own that its
+    pointers count from. Returns (note offset, its TIFF header's offset, fields by tag)."""
+    note_at = b.here()
+    b.data += b"Nikon\0\x02\x10\0\0"
+    inner = b.here()
+    b.data += b"MM\0*" + struct.pack(">I", 8)
+    _, fields = b.directory(entries, base=inner)
+    return note_at, inner, fields
+
+
+def nikon_type3():
+    """A Nikon note of type 3 as the D70 writes it: large enough that two bytes before its own
+    TIFF header's directory, its header's offset reads as the count of a directory of eight
+    entries whose types are the real entries' tags."""
+    b = Block(">")
+    _, field = note_in_exif(b, "NIKON CORPORATION", "NIKON D70")
+    note_at, _, _ = nikon_note(b, NIKON_D70_ENTRIES)
+    set_note(b, field, note_at, b.here())
+    return with_segments(jpeg(), [b.exif_segment()])
+
+
+def nikon_scan_past_count():
+    """A Nikon note as NikonScan writes it into a scan: its NikonScanIFD entry (typed IFD) leads
+    to a directory that lies past the note's count, behind the GPS directory."""
+    b = Block(">")
+    ifd0, f0 = camera_ifd0(b, "Nikon", "Nikon SUPER COOLSCAN 5000 ED", [(0x8825, "LONG", [0])])
+    exif_at, fe = exif_ifd(b, [(0x927C, "UNDEFINED", bytes(1))])
+    b.set32(f0[0x8769], exif_at)
+    note_at, inner, fn = nikon_note(b, [(0x0001, "UNDEFINED", b"0200"), (0x0E10, "IFD", [0])])
+    set_note(b, fe[0x927C], note_at, b.here())
+    gps, _ = b.directory(GPS_ENTRIES[:5])
+    b.set32(f0[0x8825], gps)
+    scan, _ = b.directory([(0x0002, "ASCII", "Color Negative"), (0x0040, "ASCII", "Off"), (0x0041, "SHORT", [14]),
+                           (0x0050, "SRATIONAL", [(125, 100)]), (0x0051, "SRATIONAL", [(1, 1), (11, 10), (9, 10)]),
+                           (0x0060, "LONG", [1]), (0x0100, "ASCII", "Fine")], base=inner)
+    b.set32(fn[0x0E10], scan - inner)
+    return with_segments(jpeg(), [b.exif_segment()])
+
+
+def nikon_ifd_typed_preview():
+    """A Nikon note without a header of its own, pointing from the TIFF header, whose PreviewIFD
+    entry is typed IFD (13) and leads to a preview directory and image past the note's count."""
+    b = Block(">")
+    _, field = note_in_exif(b, "NIKON", "E5700")
+    note_at = b.here()
+    _, fn = b.directory([(0x0001, "UNDEFINED", b"0100"), (0x0002, "SHORT", [0, 100]), (0x0003, "ASCII", "COLOR"),
+                         (0x0004, "ASCII", "FINE  "), (0x0005, "ASCII", "AUTO        "), (0x0011, "IFD", [0]),
+                         (0x0085, "RATIONAL", [(0, 1)]), (0x0086, "RATIONAL", [(100, 100)])])
+    set_note(b, field, note_at, b.here())
+    preview = preview_jpeg((48, 36), "sienna-wheat")
+    preview_ifd, fp = b.directory([(0x0103, "SHORT", [6]), (0x011A, "RATIONAL", [(300, 1)]),
+                                   (0x011B, "RATIONAL", [(300, 1)]), (0x0128, "SHORT", [2]), (0x0201, "LONG", [0]),
+                                   (0x0202, "LONG", [len(preview)])])
+    b.set32(fn[0x0011], preview_ifd)
+    b.set32(fp[0x0201], b.here())
+    b.data += preview
+    return with_segments(jpeg(), [b.exif_segment()])
+
+
+def sigma_calibrated():
+    """A Sigma note ("SIGMA", its version 1) that holds a large calibration table of small numbers:
+    two bytes before its directory, the version reads as the count of a directory of 256 entries
+    whose types are mostly the table's numbers."""
+    b = Block("<")
+    _, field = note_in_exif(b, "SIGMA", "SIGMA DP1")
+    note_at = b.here()
+    b.data += b"SIGMA\0\0\0\0\1"
+    texts = [(0x0002, "00981234"), (0x0003, "SINGLE"), (0x0004, "HI"), (0x0005, "AF-S"), (0x0006, "AF"),
+             (0x0007, "Auto"), (0x0008, "P"), (0x0009, "8"), (0x000A, "16.6 - 16.6"), (0x000B, "sRGB"),
+             (0x000C, "Expo:+0.3"), (0x0016, "Qual:12"), (0x0017, "1.02"), (0x0018, "SIGMA DP1 Ver1.02")]
+    entries = [(tag, "ASCII", text) for tag, text in texts]
+    entries += [(0x0030, "UNDEFINED", struct.pack("<1600H", *([3] * 1600)))]
+    b.directory(entries)
+    set_note(b, field, note_at, b.here())
+    return with_segments(jpeg(), [b.exif_segment()])
+
+
+def pentax_aoc(entries_wanted):
+    """A Pentax note ("AOC", then the byte order of its directory), pointing at its values from the
+    TIFF header, its preview image past the note's count, as the *ist DS writes it. With 42
+    entries, the byte order and the count read as a TIFF header of the note's own."""
+    b = Block(">")
+    _, field = note_in_exif(b, "PENTAX Corporation", "PENTAX *ist DS")
+    note_at = b.here()
+    b.data += b"AOC\0MM"
+    preview = preview_jpeg((64, 48), "darkgreen-lime")
+    entries = [(0x0000, "BYTE", [3, 0, 0, 0]), (0x0001, "SHORT", [0]), (0x0002, "SHORT", [640, 480]),
+               (0x0003, "LONG", [len(preview)]), (0x0004, "LONG", [0]), (0x0005, "LONG", [0x12aa2]),
+               (0x0006, "UNDEFINED", b"\x07\xd5\x06\x0f"), (0x0007, "UNDEFINED", b"\x0c\x22\x05"),
+               (0x0008, "SHORT", [2]), (0x0009, "SHORT", [5]), (0x000C, "SHORT", [1]), (0x000D, "SHORT", [0]),
+               (0x0012, "LONG", [4000]), (0x0013, "SHORT", [56]), (0x0014, "SHORT", [6]), (0x0016, "SHORT", [50]),
+               (0x0017, "SHORT", [1]), (0x0019, "SHORT", [0]), (0x001A, "SHORT", [0]), (0x001D, "LONG", [1800]),
+               (0x001F, "SHORT", [1]), (0x0020, "SHORT", [1]), (0x0021, "SHORT", [1]), (0x0022, "SHORT", [0]),
+               (0x0029, "LONG", [154]), (0x003E, "SHORT", [0]), (0x003F, "BYTE", [3, 0x52]),
+               (0x0041, "SHORT", [0]), (0x0200, "SHORT", [16, 24, 32, 40, 48, 56, 64]),
+               (0x0201, "SHORT", [0x3E, 0x3F, 0x40, 0x41]), (0x0202, "SHORT", [1, 2, 3, 4]),
+               (0x0203, "UNDEFINED", bytes(range(40))), (0x0205, "UNDEFINED", bytes(range(16))),
+               (0x0206, "UNDEFINED", bytes(range(20))), (0x0207, "UNDEFINED", bytes(range(36))),
+               (0x0208, "UNDEFINED", bytes(range(27))), (0x020D, "SHORT", [1, 2, 3, 4, 5, 6, 7, 8]),
+               (0x020E, "SHORT", [8, 7, 6, 5, 4, 3, 2, 1]), (0x020F, "SHORT", [5] * 8),
+               (0x0210, "SHORT", [6] * 8), (0x0211, "SHORT", [7] * 8), (0x0212, "SHORT", [9] * 8)]
+    _, fn = b.directory(entries[:entries_wanted])
+    set_note(b, field, note_at, b.here())
+    b.set32(fn[0x0004], b.here())
+    b.data += preview
+    return with_segments(jpeg(), [b.exif_segment()])
+
+
+def camcorder_thumbnail():
+    """IFD1 holding a 160 x 120 JPEG thumbnail whose stream begins with its Huffman tables right
+    after the start of image (FFD8 FFC4), as Sony camcorders write it."""
+    b = Block("<")
+    ifd0, f0 = camera_ifd0(b, "Sony", "DCR-PC110E")
+    exif_at, _ = exif_ifd(b)
+    b.set32(f0[0x8769], exif_at)
+    stream = subprocess.run(["convert", "-size", "160x120", "gradient:gold-brown", "-quality", "75", "-strip", "jpg:-"],
+                            check=True, capture_output=True).stdout
+    segments, at = [], 2
+    while stream[at + 1] != 0xDA:
+        length = struct.unpack(">H", stream[at + 2:at + 4])[0]
+        segments.append(stream[at:at + 2 + length])
+        at += 2 + length
+    tables = [s for s in segments if s[1] == 0xC4]
+    thumbnail = b"\xff\xd8" + b"".join(tables + [s for s in segments if s[1] != 0xC4]) + stream[at:]
+    ifd1, f1 = b.directory([(0x0103, "SHORT", [6]), (0x011A, "RATIONAL", [(72, 1)]), (0x011B, "RATIONAL", [(72, 1)]),
+                            (0x0128, "SHORT", [2]), (0x0201, "LONG", [0]), (0x0202, "LONG", [len(thumbnail)])])
+    b.set32(f1[0x0201], b.here())
+    b.data += thumbnail
+    b.set32(link_of(b, ifd0), ifd1)
+    return with_segments(jpeg(), [b.exif_segment()])
+
+
+def flir_segment():
+    """FLIR's thermal data: an FFF structure in one APP1 "FLIR" chunk, its record directory
+    leading to the camera information."""
+    info = bytearray(0x384)
+    struct.pack_into(">H", info, 0, 2)
+    struct.pack_into(">7f", info, 0x20, 0.95, 1.5, 293.15, 293.15, 293.15, 1.0, 0.0)
+    struct.pack_into(">f", info, 0x3c, 0.5)
+    struct.pack_into(">3f", info, 0x58, 14911.2, 1396.4, 1.0)
+    struct.pack_into(">5f", info, 0x70, 0.006569, 0.01262, -0.002276, -0.00667, 1.9)
+    struct.pack_into(">8f", info, 0x90, 423.15, 253.15, 473.15, 233.15, 423.15, 253.15, 511.15, 213.15)
+    info[0xd4:0xd4 + 7] = b"FLIR E6"
+    info[0xf4:0xf4 + 10] = b"63906-0604"
+    info[0x104:0x104 + 9] = b"639012345"
+    header = bytearray(0x40)
+    header[0:4] = b"FFF\0"
+    header[4:12] = b"CAMCTRL\0"
+    struct.pack_into(">IIII", header, 0x14, 100, 0x40, 1, 2)
+    record = struct.pack(">HHIIIIIII", 0x20, 1, 0x64, 1, 0x60, len(info), 0, 0, 0)
+    return segment(0xE1, b"FLIR\0\1\0\0" + bytes(header) + record + bytes(info))
+
+
+def flir_thermal():
+    """A thermal camera's picture: its EXIF block and FLIR's thermal data in an APP1 segment of
+    its own."""
+    b = Block("<")
+    _, f0 = camera_ifd0(b, "FLIR Systems", "FLIR E6")
+    exif_at, _ = exif_ifd(b)
+    b.set32(f0[0x8769], exif_at)
+    return with_segments(jpeg(), [b.exif_segment(), flir_segment()])
+
+
+def tiff_with_exif_pointers_typed_ifd():
+    """An 8-bit RGB TIFF whose EXIF, GPS and Interop pointers are typed IFD (13), as some drone
+    cameras write them."""
+    b = Block("<")
+    width, height = 16, 12
+    pixels = bytes((x * 7 + y * 13) % 256 for y in range(height) for x in range(width * 3))
+    ifd0, f0 = b.directory([(0x0100, "SHORT", [width]), (0x0101, "SHORT", [height]), (0x0102, "SHORT", [8, 8, 8]),
+                            (0x0103, "SHORT", [1]), (0x0106, "SHORT", [2]), (0x010F, "ASCII", "DJI"),
+                            (0x0110, "ASCII", "XT2"), (0x0111, "LONG", [0]), (0x0115, "SHORT", [3]),
+                            (0x0116, "SHORT", [height]), (0x0117, "LONG", [len(pixels)]),
+                            (0x011A, "RATIONAL", [(72, 1)]), (0x011B, "RATIONAL", [(72, 1)]), (0x011C, "SHORT", [1]),
+                            (0x0128, "SHORT", [2]), (0x8769, "IFD", [0]), (0x8825, "IFD", [0])])
+    exif_at, fe = b.directory([(0x829A, "RATIONAL", [(1, 30)]), (0x9000, "UNDEFINED", b"0230"),
+                               (0x9003, "ASCII", "2020:01:02 03:04:05"), (0xA005, "IFD", [0])])
+    interop, _ = b.directory([(0x0001, "ASCII", "R98"), (0x0002, "UNDEFINED", b"0100")])
+    gps, _ = b.directory(GPS_ENTRIES)
+    b.set32(f0[0x8769], exif_at)
+    b.set32(fe[0xA005], interop)
+    b.set32(f0[0x8825], gps)
+    b.set32(f0[0x0111], b.here())
+    b.data += pixels
+    return bytes(b.data)
+
+
 FILES = {
     "nikon-preview-past-count.jpg": nikon_preview_past_count,
     "canon-footer.jpg": canon_footer,
@@ -520,6 +720,15 @@ FILES = {
     "gps-slong-pointer.jpg": gps_slong_pointer,
     "time-zone-and-processing-software.jpg": time_zone_and_processing_software,
     "user-comment-twice.jpg": user_comment_twice,
+    "nikon-type3.jpg": nikon_type3,
+    "nikon-scan-past-count.jpg": nikon_scan_past_count,
+    "nikon-ifd-typed-preview.jpg": nikon_ifd_typed_preview,
+    "sigma-calibrated.jpg": sigma_calibrated,
+    "pentax-aoc.jpg": lambda: pentax_aoc(41),
+    "pentax-aoc-42-entries.jpg": lambda: pentax_aoc(42),
+    "camcorder-thumbnail.jpg": camcorder_thumbnail,
+    "flir-thermal.jpg": flir_thermal,
+    "exif-pointers-typed-ifd.tif": tiff_with_exif_pointers_typed_ifd,
 }
 
 if __name__ == "__main__":

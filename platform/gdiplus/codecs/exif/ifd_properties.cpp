@@ -131,7 +131,9 @@ bool ReadKeptEntries(SeekableSink& tiff, uint32_t offset, std::vector<ifd::KeptE
   const uint16_t count = Get16LE(countBytes);
   std::vector<uint8_t> directory(size_t{count} * 12 + 4);
   if (tiff.ReadAt(uint64_t{offset} + 2, directory.data(), directory.size()) != directory.size()) return false;
-  ifd::ParseKeptEntries(directory.data(), count, entries, next);
+  ifd::ParseKeptEntries(directory.data(), count, entries, next, [&tiff](uint64_t at, uint8_t* out, size_t bytes) {
+    return tiff.ReadAt(at, out, bytes) == bytes;
+  });
   return true;
 }
 

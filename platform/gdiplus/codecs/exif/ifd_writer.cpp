@@ -1,6 +1,7 @@
 #include "platform/gdiplus/codecs/exif/ifd_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -16,6 +17,7 @@ namespace {
 constexpr uint16_t kCompression = 0x0103;
 constexpr uint16_t kJpegCompression = 6;
 constexpr uint16_t kTypeShort = 3;
+constexpr uint16_t kTypeRational = 5;
 
 // IFD1's tags in the order of the items that stand for them, from 0x5020 on.
 constexpr uint16_t kIfd1Tags[] = {0x0100, 0x0101, 0x0102, 0x0103, 0x0106, 0x010E, 0x010F, 0x0110, 0x0111, 0x0112,
@@ -58,9 +60,11 @@ bool IsLayoutTag(uint32_t id) {
   return std::find(std::begin(kLayout), std::end(kLayout), id) != std::end(kLayout) || (id >= 0x0200 && id <= 0x0209);
 }
 
+// A value typed IFD is an offset into the file it was read from, which points at nothing in
+// another: the writers write the pointers they lay out themselves.
 bool IsWritable(const Tag& t) {
   const size_t element = ElementSize(t.type);
-  return element != 0 && t.value.size() % element == 0 && t.value.size() / element <= UINT32_MAX;
+  return element != 0 && t.type != kTypeIfd && t.value.size() % element == 0 && t.value.size() / element <= UINT32_MAX;
 }
 
 struct Entry {
@@ -353,6 +357,68 @@ void DropLargest(std::vector<Tag>& tags, size_t excess) {
   tags.erase(tags.begin(), tags.begin() + static_cast<ptrdiff_t>(std::max<size_t>(n, 1)));
 }
 
+// The resolution a directory or the tags give, in dots per inch, and whether it is one: both
+// numbers of one RATIONAL each, a unit of inches (the default) or centimetres.
+struct Resolution {
+  double x = 0, y = 0;
+};
+
+double RationalOf(const std::vector<uint8_t>& value) {
+  const uint32_t denominator = value.size() == 8 ? Get32LE(&value[4]) : 0;
+  return denominator == 0 ? 0 : static_cast<double>(Get32LE(value.data())) / denominator;
+}
+
+std::optional<Resolution> InInches(double x, double y, uint16_t unit) {
+  constexpr uint16_t kInch = 2, kCentimetre = 3;
+  if (!(x > 0 && y > 0) || (unit != kInch && unit != kCentimetre)) return std::nullopt;
+  const double scale = unit == kCentimetre ? 2.54 : 1.0;
+  return Resolution{x * scale, y * scale};
+}
+
+// Within what a writer's own rounding moves a resolution: a float's precision, and where the
+// format plug-in writes the page, whole dots per inch taken to whole dots per metre.
+bool SameResolution(const Resolution& a, const Resolution& b) {
+  constexpr double kFloatPrecision = 1e-6, kWholeDpi = 0.5, kWholeDotsPerMetre = 0.5 * 0.0254;
+  const auto near = [](double p, double q) { return std::abs(p - q) <= kWholeDpi + kWholeDotsPerMetre + kFloatPrecision * p; };
+  return near(a.x, b.x) && near(a.y, b.y);
+}
+
+const Tag* TagOf(const std::vector<Tag>& tags, uint16_t id, uint16_t type, size_t bytes) {
+  for (const Tag& t : tags)
+    if (t.id == id && t.type == type && t.value.size() == bytes) return &t;
+  return nullptr;
+}
+
+KeptEntry* KeptOf(std::vector<KeptEntry>& kept, uint16_t tag) {
+  for (KeptEntry& k : kept)
+    if (k.tag == tag) return &k;
+  return nullptr;
+}
+
+// Where the kept entries and the tags give the same resolution, the kept entries go and the
+// tags take their place among `main`, so the numbers are written as the tags hold them. True when
+// they did.
+bool KeepStoredResolution(std::vector<KeptEntry>& kept, const std::vector<Tag>& tags, std::vector<Entry>& main) {
+  constexpr uint16_t kXResolution = 0x011A, kYResolution = 0x011B, kResolutionUnit = 0x0128, kInch = 2;
+  const KeptEntry* keptX = KeptOf(kept, kXResolution);
+  const KeptEntry* keptY = KeptOf(kept, kYResolution);
+  const KeptEntry* keptUnit = KeptOf(kept, kResolutionUnit);
+  const Tag* x = TagOf(tags, kXResolution, kTypeRational, 8);
+  const Tag* y = TagOf(tags, kYResolution, kTypeRational, 8);
+  const Tag* unit = TagOf(tags, kResolutionUnit, kTypeShort, 2);
+  if (!keptX || !keptY || !x || !y || keptX->rational.empty() || keptY->rational.empty()) return false;
+  const uint16_t writtenUnit = keptUnit && keptUnit->type == kTypeShort ? Get16LE(keptUnit->field) : kInch;
+  const std::optional<Resolution> written = InInches(RationalOf(keptX->rational), RationalOf(keptY->rational), writtenUnit);
+  const std::optional<Resolution> stored = InInches(RationalOf(x->value), RationalOf(y->value), unit ? Get16LE(unit->value.data()) : kInch);
+  if (!written || !stored || !SameResolution(*written, *stored)) return false;
+  std::erase_if(kept, [](const KeptEntry& k) { return k.tag == kXResolution || k.tag == kYResolution || k.tag == kResolutionUnit; });
+  std::erase_if(main, [](const Entry& e) { return e.tag == kXResolution || e.tag == kYResolution || e.tag == kResolutionUnit; });
+  main.push_back(EntryOf(kXResolution, *x));
+  main.push_back(EntryOf(kYResolution, *y));
+  main.push_back(unit ? EntryOf(kResolutionUnit, *unit) : Entry{kResolutionUnit, kTypeShort, 1, {kInch, 0}});
+  return true;
+}
+
 // The block the picture was read with, when the tags still say all it says and nothing else.
 const std::vector<uint8_t>* UnchangedBlock(const std::vector<Tag>& tags, size_t maxBytes) {
   for (const Tag& t : tags) {
@@ -368,7 +434,7 @@ size_t ElementSize(uint16_t type) {
   switch (type) {
     case 1: case 2: case 6: case 7: return 1;
     case 3: case 8: return 2;
-    case 4: case 9: case 11: return 4;
+    case 4: case 9: case 11: case 13: return 4;
     case 5: case 10: case 12: return 8;
     default: return 0;
   }
@@ -418,12 +484,17 @@ Directory DirectoryOf(uint32_t id, uint16_t type) {
   return IsExifTag(id) ? Directory::Exif : Directory::Main;
 }
 
-void ParseKeptEntries(const uint8_t* entries, uint16_t count, std::vector<KeptEntry>& kept, uint32_t& next) {
+void ParseKeptEntries(const uint8_t* entries, uint16_t count, std::vector<KeptEntry>& kept, uint32_t& next,
+                      const ReadKeptBytes& read) {
   for (uint16_t i = 0; i < count; ++i) {
     const uint8_t* p = entries + kEntryBytes * i;
     KeptEntry e{Get16LE(p), Get16LE(p + 2), Get32LE(p + 4), {}};
     std::copy_n(p + 8, 4, e.field);
-    kept.push_back(e);
+    if (e.type == kTypeRational && e.count == 1) {
+      e.rational.resize(ElementSize(kTypeRational));
+      if (!read(Get32LE(e.field), e.rational.data(), e.rational.size())) e.rational.clear();
+    }
+    kept.push_back(std::move(e));
   }
   next = Get32LE(entries + kEntryBytes * count);
 }
@@ -443,6 +514,7 @@ std::vector<uint8_t> BuildExifStructure(std::vector<Tag> tags, size_t maxBytes) 
 AppendedDirectory PageDirectoryWithTags(uint64_t base, std::vector<KeptEntry> kept, uint32_t next,
                                         const std::vector<Tag>& tags) {
   SortedTags sorted = SortTags(tags);
+  const bool resolutionAsStored = KeepStoredResolution(kept, tags, sorted.main);
   std::vector<Entry> entries;
   for (const KeptEntry& k : kept) {
     Entry e{k.tag, k.type, k.count, {}, true};
@@ -452,7 +524,7 @@ AppendedDirectory PageDirectoryWithTags(uint64_t base, std::vector<KeptEntry> ke
   const size_t keptCount = entries.size();
   for (Entry& e : sorted.main) AddOnce(entries, std::move(e));
   AddPointers(entries, sorted);
-  if (entries.size() == keptCount || entries.size() > 0xFFFF) return {};
+  if ((entries.size() == keptCount && !resolutionAsStored) || entries.size() > 0xFFFF) return {};
   Block block;
   block.base = base;
   block.makerNoteOrigin = sorted.makerNoteOrigin;

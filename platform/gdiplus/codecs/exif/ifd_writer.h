@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace vx::gdiplus::codecs::ifd {
@@ -59,7 +60,7 @@ bool IsPrivateDirectoryPointer(uint32_t id);
 // (700), the IPTC record (33723) and the Photoshop resources (34377).
 bool InJpegSegmentOfItsOwn(uint32_t id);
 
-// Bytes of one element of a tag type (1 BYTE … 12 DOUBLE); 0 for an unknown type.
+// Bytes of one element of a tag type (1 BYTE … 12 DOUBLE, 13 IFD); 0 for an unknown type.
 size_t ElementSize(uint16_t type);
 
 // The thumbnail's JPEG stream, and the items that stand for the other tags of IFD1.
@@ -82,11 +83,16 @@ struct KeptEntry {
   uint16_t type = 0;
   uint32_t count = 0;
   uint8_t field[4] = {};
+  std::vector<uint8_t> rational{};  // the 8 bytes a single RATIONAL points at, when they could be read
 };
 
+// Reads `bytes` bytes at file offset `at` into `out`; false when the file does not hold them.
+using ReadKeptBytes = std::function<bool(uint64_t at, uint8_t* out, size_t bytes)>;
+
 // The entries and the next-directory link of a little-endian directory, from the 12 * count + 4
-// bytes that follow its count.
-void ParseKeptEntries(const uint8_t* entries, uint16_t count, std::vector<KeptEntry>& kept, uint32_t& next);
+// bytes that follow its count; `read` gives the values single RATIONALs point at.
+void ParseKeptEntries(const uint8_t* entries, uint16_t count, std::vector<KeptEntry>& kept, uint32_t& next,
+                      const ReadKeptBytes& read);
 
 // The little-endian TIFF structure of the tags, as an EXIF block holds it: IFD0, the EXIF and GPS
 // sub-directories, and IFD1 with the thumbnail when the thumbnail's stream is among the tags. A
@@ -100,7 +106,9 @@ std::vector<uint8_t> BuildExifStructure(std::vector<Tag> tags, size_t maxBytes);
 // main tags it lacks, EXIF and GPS sub-directories for the tags that belong there, and the private
 // directories the picture's EXIF block held; its next link is `next`. A maker note moves with
 // what it keeps past its count, its pointers moved with it. Thumbnail tags are not written (a
-// second directory would be a second page).
+// second directory would be a second page). A resolution the writer stored in its own rounding
+// (libtiff keeps it as a float) is written as the tags hold it, unit included, when both say the
+// same number of dots per inch.
 struct AppendedDirectory {
   std::vector<uint8_t> bytes;  // empty when the page needs no tag it lacks
   uint64_t offset = 0;         // where the directory starts in the file

@@ -98,13 +98,44 @@ void AddThumbnail(BlockReader& reader, uint32_t first, std::vector<BlockItem>& i
   Renumbered(std::move(tags), ThumbnailItemOf, items);
 }
 
+struct TiffHeader {
+  bool bigEndian = false;
+  uint32_t first = 0;  // the first directory's offset
+};
+
+std::optional<TiffHeader> HeaderOf(std::span<const uint8_t> block) {
+  if (block.size() < 8 || block[0] != block[1] || (block[0] != 'I' && block[0] != 'M')) return std::nullopt;
+  const bool bigEndian = block[0] == 'M';
+  if (Get16(&block[2], bigEndian) != 42) return std::nullopt;
+  return TiffHeader{bigEndian, Get32(&block[4], bigEndian)};
+}
+
 // The block's first directory, from its TIFF header (which sets the reader's byte order); 0 when
 // the block is no TIFF structure.
 uint32_t FirstDirectory(BlockReader& reader) {
+  const std::optional<TiffHeader> header = HeaderOf(reader.block);
+  if (!header) return 0;
+  reader.bigEndian = header->bigEndian;
+  return header->first;
+}
+
+// Whether `at` holds a directory: a count of entries of known types that all lie inside.
+bool LooksLikeDirectory(const BlockReader& reader, uint32_t at) {
   const std::vector<uint8_t>& block = reader.block;
-  if (block.size() < 8 || block[0] != block[1] || (block[0] != 'I' && block[0] != 'M')) return 0;
-  reader.bigEndian = block[0] == 'M';
-  return Get16(&block[2], reader.bigEndian) == 42 ? Get32(&block[4], reader.bigEndian) : 0;
+  if (!InBounds(block.size(), at, 2)) return false;
+  const uint16_t count = Get16(&block[at], reader.bigEndian);
+  if (count == 0 || count > kMaxEntries || !InBounds(block.size(), uint64_t{at} + 2, kEntryBytes * count)) return false;
+  for (uint16_t i = 0; i < count; ++i)
+    if (ElementSize(Get16(&block[at + 2 + kEntryBytes * i + 2], reader.bigEndian)) == 0) return false;
+  return true;
+}
+
+// An entry of a directory at `offset` that points at a directory: typed IFD, or a single LONG or
+// SLONG that lands on this directory or on another.
+bool LeadsToDirectory(const BlockReader& reader, const BlockItem& item, uint32_t offset) {
+  if (item.type == kTypeIfd) return true;
+  const uint32_t pointer = PointerValue(item.type, item.value);
+  return pointer != 0 && (pointer == offset || LooksLikeDirectory(reader, pointer));
 }
 
 // The items the loaders make of the block: IFD0 with its EXIF (and Interop) and GPS directories,
@@ -163,8 +194,15 @@ std::vector<Tag> DirectoryTags(const std::vector<uint8_t>& block, uint32_t offse
   std::vector<Tag> tags;
   if (FirstDirectory(reader) == 0) return tags;
   for (BlockItem& item : reader.Directory(offset))
-    if (item.type != kTypeIfd) tags.push_back({item.id, item.type, std::move(item.value)});
+    if (!LeadsToDirectory(reader, item, offset)) tags.push_back({item.id, item.type, std::move(item.value)});
   return tags;
+}
+
+bool IsReadableExifBlock(std::span<const uint8_t> tiff) {
+  const std::optional<TiffHeader> header = HeaderOf(tiff);
+  if (!header || !InBounds(tiff.size(), header->first, 2)) return false;
+  const uint16_t count = Get16(&tiff[header->first], header->bigEndian);
+  return InBounds(tiff.size(), uint64_t{header->first} + 2, kEntryBytes * count);
 }
 
 std::set<uint32_t> TagsOnlyInExifDirectory(const std::vector<uint8_t>& block) {

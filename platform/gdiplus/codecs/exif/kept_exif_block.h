@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "platform/gdiplus/codecs/exif/ifd_writer.h"
@@ -32,8 +33,14 @@ std::optional<MakerNoteInBlock> FindMakerNote(const std::vector<uint8_t>& block,
 
 // The entries of the directory at `offset` of `block` (a maker's private directory that a pointer
 // in IFD0 names), as tags: values little-endian, entries of unknown type or outside the block and
-// those that lead to further directories left out.
+// those that lead to directories (this one or another: an entry typed IFD, a single LONG or
+// SLONG that lands on one) left out, since the directory is written anew elsewhere.
 std::vector<Tag> DirectoryTags(const std::vector<uint8_t>& block, uint32_t offset);
+
+// Whether a JPEG's EXIF segment (its TIFF structure, without "Exif\0\0") can be read at all: a
+// TIFF header whose first directory lies wholly inside. Of several segments, readers take the
+// first that can.
+bool IsReadableExifBlock(std::span<const uint8_t> tiff);
 
 // The tags the block's EXIF directory holds and its IFD0 does not.
 std::set<uint32_t> TagsOnlyInExifDirectory(const std::vector<uint8_t>& block);

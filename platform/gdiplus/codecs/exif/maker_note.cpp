@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <string_view>
 
 #include "platform/gdiplus/codecs/byte_order.h"
 #include "platform/gdiplus/codecs/exif/ifd_writer.h"
@@ -15,9 +16,24 @@ using Bytes = std::span<const uint8_t>;
 constexpr uint16_t kMaxNoteEntries = 512;
 constexpr size_t kNextLinkBytes = 4;
 constexpr size_t kFooterBytes = 8;
-// Where makers put the directory behind their signatures ("Panasonic\0\0\0", "SANYO\0\1\0", a
-// TIFF header of the note's own …); 0 for those that begin with it.
+// Where makers put the directory behind their signatures ("Panasonic\0\0\0", "SANYO\0\1\0" …);
+// 0 for those that begin with it.
 constexpr size_t kDirectoryStarts[] = {0, 6, 8, 10, 12, 14, 16, 18};
+// Signatures whose directory stands at a fixed place that the scan above could miss: a version
+// or a byte order right before the directory can read as the count of another (Sigma's version 1
+// as 256 entries, Pentax's "MM" with 42 entries as a TIFF header).
+struct Signature {
+  std::string_view text;
+  size_t directory;
+};
+constexpr Signature kSignatures[] = {
+    {std::string_view("SIGMA\0\0\0", 8), 10},
+    {std::string_view("FOVEON\0\0", 8), 10},
+    {std::string_view("AOC\0", 4), 6},
+    {std::string_view("Nikon\0\1", 7), 8},
+};
+// A TIFF header of the note's own (Nikon's, 10 bytes in) stands at most this far in.
+constexpr size_t kLastOwnHeader = 18;
 // Where a camera's first value lies from the end of its directory: right behind it or its link,
 // after up to 28 unused bytes (PowerShot 12, Canon FV 24), or up to 12 bytes before it (a count
 // that claims one entry too many).
@@ -40,29 +56,72 @@ uint64_t ValueBytes(const uint8_t* entry, bool bigEndian) {
 }
 
 // How many entries of a directory at `at` are of known types; 0 when it is no directory: its count
-// must fit, its first entry and three in four of all be known.
-size_t KnownEntries(Bytes bytes, size_t at, bool bigEndian) {
+// (at least `fewest`) must fit, its first entry and three in four of all be known. A directory
+// that only a count suggests needs two entries; one an entry typed IFD names may hold one.
+size_t KnownEntries(Bytes bytes, size_t at, bool bigEndian, uint16_t fewest = 2) {
   if (!InBounds(bytes.size(), at, 2)) return 0;
   const uint16_t count = Get16(&bytes[at], bigEndian);
-  if (count < 2 || count > kMaxNoteEntries || !InBounds(bytes.size(), at + 2, kEntryBytes * count)) return 0;
+  if (count < fewest || count > kMaxNoteEntries || !InBounds(bytes.size(), at + 2, kEntryBytes * count)) return 0;
   size_t known = 0;
   for (uint16_t i = 0; i < count; ++i) known += KnownType(&bytes[at + 2 + kEntryBytes * i], bigEndian) ? 1 : 0;
   const bool firstKnown = KnownType(&bytes[at + 2], bigEndian);
   return firstKnown && known * 4 >= size_t{count} * 3 ? known : 0;
 }
 
-std::optional<NoteDirectory> DirectoryAt(Bytes bytes, size_t at, bool bigEndian) {
-  if (KnownEntries(bytes, at, bigEndian) == 0) return std::nullopt;
+std::optional<NoteDirectory> DirectoryAt(Bytes bytes, size_t at, bool bigEndian, uint16_t fewest = 2) {
+  if (KnownEntries(bytes, at, bigEndian, fewest) == 0) return std::nullopt;
   return NoteDirectory{at, bigEndian, Get16(&bytes[at], bigEndian)};
 }
 
-// The note's own directory: at the first place a directory can stand, in the byte order that
-// gives it more known entries.
-std::optional<NoteDirectory> FindDirectory(Bytes note) {
-  for (size_t at : kDirectoryStarts) {
-    const size_t little = KnownEntries(note, at, false), big = KnownEntries(note, at, true);
-    if (little != 0 || big != 0) return DirectoryAt(note, at, big > little);
+// A directory at `at` in the byte order that gives it more known entries.
+std::optional<NoteDirectory> DirectoryInEitherOrder(Bytes note, size_t at) {
+  const size_t little = KnownEntries(note, at, false), big = KnownEntries(note, at, true);
+  if (little == 0 && big == 0) return std::nullopt;
+  return DirectoryAt(note, at, big > little);
+}
+
+// Whether a TIFF header ("II*\0" or "MM\0*" and an offset) stands at `at`: its byte order, big-endian
+// or not.
+std::optional<bool> TiffHeaderAt(Bytes bytes, size_t at) {
+  if (!InBounds(bytes.size(), at, 8)) return std::nullopt;
+  const uint8_t* p = &bytes[at];
+  if (p[0] == 'I' && p[1] == 'I' && p[2] == 42 && p[3] == 0) return false;
+  if (p[0] == 'M' && p[1] == 'M' && p[2] == 0 && p[3] == 42) return true;
+  return std::nullopt;
+}
+
+// A TIFF header of the note's own whose first directory is there: its pointers count from that
+// header (Nikon's type 3, 10 bytes in, behind "Nikon\0" and a version).
+struct OwnHeader {
+  size_t at = 0;
+  NoteDirectory directory;
+};
+
+std::optional<OwnHeader> FindOwnHeader(Bytes note) {
+  for (size_t at = 2; at <= kLastOwnHeader; at += 2) {
+    const std::optional<bool> bigEndian = TiffHeaderAt(note, at);
+    if (!bigEndian) continue;
+    const uint64_t first = uint64_t{at} + Get32(&note[at + 4], *bigEndian);
+    if (first < at + 8 || first >= note.size()) continue;
+    if (const auto d = DirectoryAt(note, static_cast<size_t>(first), *bigEndian)) return OwnHeader{at, *d};
   }
+  return std::nullopt;
+}
+
+std::optional<NoteDirectory> AtSignature(Bytes note) {
+  for (const Signature& s : kSignatures)
+    if (note.size() >= s.text.size() && std::equal(s.text.begin(), s.text.end(), note.begin()))
+      return DirectoryInEitherOrder(note, s.directory);
+  return std::nullopt;
+}
+
+// The note's own directory: the one its own TIFF header names, the one its maker's signature
+// places, else at the first place a directory can stand.
+std::optional<NoteDirectory> FindDirectory(Bytes note) {
+  if (const std::optional<OwnHeader> own = FindOwnHeader(note)) return own->directory;
+  if (const std::optional<NoteDirectory> placed = AtSignature(note)) return placed;
+  for (size_t at : kDirectoryStarts)
+    if (const std::optional<NoteDirectory> d = DirectoryInEitherOrder(note, at)) return d;
   return std::nullopt;
 }
 
@@ -115,26 +174,13 @@ bool Better(const Placement& a, const Placement& b) {
   return a.Miss() < b.Miss();
 }
 
-// The bases of a note whose pointers count from itself: its start, or a TIFF header of its own
-// (Nikon's, 10 bytes in).
-std::vector<int64_t> OwnBases(Bytes note) {
-  std::vector<int64_t> bases = {0};
-  for (size_t at = 2; at + 4 <= note.size() && at <= kDirectoryStarts[std::size(kDirectoryStarts) - 1]; at += 2) {
-    const bool little = note[at] == 'I' && note[at + 1] == 'I' && note[at + 2] == 42 && note[at + 3] == 0;
-    const bool big = note[at] == 'M' && note[at + 1] == 'M' && note[at + 2] == 0 && note[at + 3] == 42;
-    if (little || big) bases.push_back(-static_cast<int64_t>(at));
-  }
-  return bases;
-}
-
 // Canon notes end with a TIFF-like footer in their own byte order that records where the note
 // stood when its pointers were right.
 std::optional<uint32_t> Footer(Bytes note, bool bigEndian) {
   if (note.size() < kFooterBytes) return std::nullopt;
-  const uint8_t* footer = &note[note.size() - kFooterBytes];
-  const uint8_t order = bigEndian ? 'M' : 'I';
-  if (footer[0] != order || footer[1] != order || Get16(footer + 2, bigEndian) != 42) return std::nullopt;
-  return Get32(footer + 4, bigEndian);
+  const size_t at = note.size() - kFooterBytes;
+  if (TiffHeaderAt(note, at) != bigEndian) return std::nullopt;
+  return Get32(&note[at + 4], bigEndian);
 }
 
 // A recorded footer is wrong when the pointers, counted from where the note stood, make its last
@@ -215,12 +261,27 @@ struct PointerWalk {
   int64_t base = 0;
   std::vector<size_t> fields;
   std::vector<std::pair<uint64_t, uint64_t>> reached;
-  std::vector<size_t> visited;
+  std::vector<NoteDirectory> visited;
 
   std::optional<uint64_t> Target(uint32_t pointer, uint64_t size) const {
     const int64_t at = int64_t{pointer} - base;
     if (at <= 0 || !InBounds(bytes.size(), static_cast<uint64_t>(at), size)) return std::nullopt;
     return static_cast<uint64_t>(at);
+  }
+
+  // A directory never begins among the entries of one already walked.
+  bool AmongWalkedEntries(uint64_t at) const {
+    return std::any_of(visited.begin(), visited.end(),
+                       [at](const NoteDirectory& v) { return at > v.at && at < v.End() + kNextLinkBytes; });
+  }
+
+  // Every value of a directory the walk follows could lie in the bytes at hand: numbers or
+  // samples taken for one (a table of small numbers reads as entries of known types) claim
+  // values larger than all of them.
+  bool ValuesCouldFit(const NoteDirectory& d) const {
+    for (uint16_t i = 0; i < d.count; ++i)
+      if (ValueBytes(EntryOf(bytes, d, i), bigEndian) > bytes.size()) return false;
+    return true;
   }
 
   std::optional<NoteDirectory> SubDirectoryAt(const uint8_t* entry) const {
@@ -229,7 +290,14 @@ struct PointerWalk {
     const bool pointer = size == 4 && IsPointerType(type);
     if (!pointer && !(type == kTypeUndefined && size > 4)) return std::nullopt;
     const std::optional<uint64_t> at = Target(Get32(entry + 8, bigEndian), 2);
-    return at ? DirectoryAt(bytes, static_cast<size_t>(*at), bigEndian) : std::nullopt;
+    if (!at || AmongWalkedEntries(*at)) return std::nullopt;
+    const std::optional<NoteDirectory> d = DirectoryAt(bytes, static_cast<size_t>(*at), bigEndian, type == kTypeIfd ? 1 : 2);
+    return d && ValuesCouldFit(*d) ? d : std::nullopt;
+  }
+
+  // An entry typed IFD is an offset whatever it leads to.
+  bool IfdTyped(const uint8_t* entry) const {
+    return Get16(entry + 2, bigEndian) == kTypeIfd && Get32(entry + 4, bigEndian) == 1;
   }
 
   // A JPEG image a LONG of the directory points at, and the length another LONG gives it.
@@ -253,9 +321,9 @@ struct PointerWalk {
 
   void Collect(const NoteDirectory& d, int depth) {
     if (depth > kMaxDepth || visited.size() >= kMaxDirectories ||
-        std::find(visited.begin(), visited.end(), d.at) != visited.end())
+        std::any_of(visited.begin(), visited.end(), [&d](const NoteDirectory& v) { return v.at == d.at; }))
       return;
-    visited.push_back(d.at);
+    visited.push_back(d);
     reached.emplace_back(d.at, d.End() + kNextLinkBytes);
     for (uint16_t i = 0; i < d.count; ++i) {
       const uint8_t* entry = EntryOf(bytes, d, i);
@@ -272,6 +340,8 @@ struct PointerWalk {
       } else if (const auto image = ImageAt(d, entry)) {
         fields.push_back(field);
         reached.push_back(*image);
+      } else if (IfdTyped(entry)) {
+        fields.push_back(field);
       }
     }
   }
@@ -305,22 +375,20 @@ struct Base {
 };
 
 std::optional<Base> BaseOf(Bytes note, const NoteDirectory& d, std::optional<uint32_t> recorded, size_t available) {
+  // A TIFF header of the note's own that names its directory is what its pointers count from.
+  if (const std::optional<OwnHeader> header = FindOwnHeader(note); header && header->directory.at == d.at)
+    return Base{-static_cast<int64_t>(header->at), false};
   const std::vector<Value> values = ValuesOf(note, d);
   if (values.empty()) return std::nullopt;
-  Placement own;
-  int64_t ownBase = 0;
-  for (int64_t base : OwnBases(note)) {
-    const Placement p = PlaceAt(values, d, base, available);
-    if (base == 0 || Better(p, own)) own = p, ownBase = base;
-  }
+  const Placement own = PlaceAt(values, d, 0, available);
   const std::optional<uint32_t> footer = Footer(note, d.bigEndian);
   if (recorded) {
     if (footer && *footer != *recorded && !FooterIsStale(note, values, *recorded)) return Base{*footer, true};
-    if (Better(own, PlaceAt(values, d, *recorded, available))) return Base{ownBase, false};
+    if (Better(own, PlaceAt(values, d, *recorded, available))) return Base{0, false};
     return Base{FromWhereItStood(values, d, *recorded, note.size(), available), true};
   }
   const std::optional<int64_t> guessed = footer ? std::optional<int64_t>(*footer) : GuessedBase(values, d, note.size());
-  if (!guessed || !Better(PlaceAt(values, d, *guessed, note.size()), own)) return Base{ownBase, false};
+  if (!guessed || !Better(PlaceAt(values, d, *guessed, note.size()), own)) return Base{0, false};
   return Base{*guessed, true};
 }
 
@@ -331,11 +399,11 @@ void Set32(uint8_t* p, uint32_t v, bool bigEndian) {
 // A Canon footer moves with the pointers: readers that honour it count them from there.
 void MoveFooter(std::vector<uint8_t>& carried, size_t noteBytes, int64_t shift) {
   if (noteBytes < kFooterBytes) return;
-  uint8_t* footer = &carried[noteBytes - kFooterBytes];
-  const bool little = footer[0] == 'I' && footer[1] == 'I' && footer[2] == 42 && footer[3] == 0;
-  const bool big = footer[0] == 'M' && footer[1] == 'M' && footer[2] == 0 && footer[3] == 42;
-  const int64_t moved = int64_t{Get32(footer + 4, big)} + shift;
-  if ((little || big) && moved >= 0 && moved <= int64_t{UINT32_MAX}) Set32(footer + 4, static_cast<uint32_t>(moved), big);
+  const size_t at = noteBytes - kFooterBytes;
+  const std::optional<bool> bigEndian = TiffHeaderAt(carried, at);
+  if (!bigEndian) return;
+  const int64_t moved = int64_t{Get32(&carried[at + 4], *bigEndian)} + shift;
+  if (moved >= 0 && moved <= int64_t{UINT32_MAX}) Set32(&carried[at + 4], static_cast<uint32_t>(moved), *bigEndian);
 }
 
 }  // namespace

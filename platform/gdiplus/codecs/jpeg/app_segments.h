@@ -1,14 +1,19 @@
 // APPn segments of a JPEG file that no property item stands for, carried as one item so that a
-// JPEG save writes them again: extended XMP (the parts of a packet over 64 KB, which the main
-// packet declares), Kodak's Meta (APP3), Ducky and PictureInfo (APP12) and the others of APP3 to
-// APP12 and APP15. JFIF, EXIF, the main XMP packet, the ICC profile, Photoshop's resources and
-// Adobe's colour transform (APP14) belong to the writer or to items of their own. Header-only and
-// free of library types, so the platform's JPEG codec and the format plug-in keep the same ones.
+// JPEG save writes them again: APP1 segments that are neither EXIF nor the main XMP packet
+// (extended XMP, the parts of a packet over 64 KB that the main packet declares; FLIR's thermal
+// data), APP2 segments that are neither the ICC profile nor a multi-picture index (FlashPix),
+// Kodak's Meta (APP3), Ducky and PictureInfo (APP12) and the others of APP3 to APP12 and APP15.
+// JFIF, EXIF, the main XMP packet, the ICC profile, Photoshop's resources and Adobe's colour
+// transform (APP14) belong to the writer or to items of their own; a multi-picture index gives
+// the offsets of pictures in the file it came from. Header-only and free of library types, so
+// the platform's JPEG codec and the format plug-in keep the same ones.
 #pragma once
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <vector>
+
+#include "platform/gdiplus/codecs/jpeg/xmp_segment.h"
 
 namespace vx::codecs::app_segments {
 
@@ -16,11 +21,16 @@ namespace vx::codecs::app_segments {
 constexpr uint16_t kAppSegmentsItem = 0x5F7E;
 constexpr size_t kMaxPayload = 65533;
 
+// Whether the payload begins with `signature`, its terminating zero included.
+template <size_t N>
+bool Signed(std::span<const uint8_t> payload, const char (&signature)[N]) {
+  return payload.size() >= N && std::memcmp(payload.data(), signature, N) == 0;
+}
+
 inline bool Kept(uint8_t marker, std::span<const uint8_t> payload) {
-  constexpr uint8_t kApp1 = 0xE1, kApp3 = 0xE3, kApp12 = 0xEC, kApp15 = 0xEF;
-  constexpr char kExtendedXmp[] = "http://ns.adobe.com/xmp/extension/";  // with its terminating zero
-  if (marker == kApp1)
-    return payload.size() > sizeof kExtendedXmp && std::memcmp(payload.data(), kExtendedXmp, sizeof kExtendedXmp) == 0;
+  constexpr uint8_t kApp1 = 0xE1, kApp2 = 0xE2, kApp3 = 0xE3, kApp12 = 0xEC, kApp15 = 0xEF;
+  if (marker == kApp1) return !Signed(payload, "Exif") && !Signed(payload, xmp::kXmpSignature);
+  if (marker == kApp2) return !Signed(payload, "ICC_PROFILE") && !Signed(payload, "MPF");
   return (marker >= kApp3 && marker <= kApp12) || marker == kApp15;
 }
 

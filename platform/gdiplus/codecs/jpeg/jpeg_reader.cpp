@@ -15,6 +15,7 @@
 #include "platform/gdiplus/codecs/codec.h"
 #include "platform/gdiplus/codecs/color_management.h"
 #include "platform/gdiplus/codecs/exif/ifd_properties.h"
+#include "platform/gdiplus/codecs/exif/kept_exif_block.h"
 #include "platform/gdiplus/codecs/frame_tools.h"
 #include "platform/gdiplus/codecs/jpeg/jpeg_error.h"
 #include "platform/gdiplus/codecs/jpeg/app_segments.h"
@@ -50,12 +51,14 @@ struct JpegDecode {
   Status status = GenericError;
 };
 
+// The first EXIF segment that can be read at all, as every EXIF reader takes it.
 void ReadExif(j_decompress_ptr cinfo, DecodeBudget& budget, std::vector<PropertyRecord>& items) {
   for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
     if (m->marker != JPEG_APP0 + 1 || m->data_length < sizeof kExifSignature) continue;
     if (std::memcmp(m->data, kExifSignature, sizeof kExifSignature) != 0) continue;
+    const Bytes tiff(m->data + sizeof kExifSignature, m->data_length - sizeof kExifSignature);
     TiffLayout layout;
-    if (!ParseTiffHeader(Bytes(m->data + 6, m->data_length - 6), layout)) continue;
+    if (!ifd::IsReadableExifBlock(tiff) || !ParseTiffHeader(tiff, layout)) continue;
     ReadIfdProperties(layout, layout.firstIfd, budget, items);
     ReadExifThumbnail(layout, budget, items);
     KeepExifBlock(layout, budget, items);

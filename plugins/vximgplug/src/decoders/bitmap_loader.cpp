@@ -18,6 +18,7 @@
 #include "file_io.h"
 #include "format_numbers.h"
 #include "metadata/jpeg_file_markers.h"
+#include "metadata/jpeg_for_freeimage.h"
 #include "metadata/tiff_file_tags.h"
 #include "platform/input_limits.h"
 #include "platform/kernel/regular_file.h"
@@ -36,7 +37,16 @@ bool ContentContradicts(FREE_IMAGE_FORMAT wanted, const std::string& path) {
   const FREE_IMAGE_FORMAT found = FreeImage_GetFileType(path.c_str(), 0);
   if (found == FIF_UNKNOWN || found == wanted) return false;
   if (IsPortableAnymap(found) && IsPortableAnymap(wanted)) return false;
-  return wanted != FIF_RAW;  // camera raw files often look like TIFF
+  // Camera raw files often are TIFF files, and the raw reader claims TIFF files that name a
+  // camera's maker (a thermal camera's 16-bit grey page): neither contradicts the other.
+  return !(wanted == FIF_RAW || (wanted == FIF_TIFF && found == FIF_RAW));
+}
+
+// FreeImage's description of the file, without pixels; a JPEG's EXIF segments are kept from it,
+// the library reads them.
+FIBITMAP* HeaderByFreeImage(FREE_IMAGE_FORMAT fif, const std::string& path, int flags) {
+  if (fif == FIF_JPEG) return LoadJpegThroughFreeImage(path, flags | FIF_LOAD_NOPIXELS);
+  return FreeImage_Load(fif, path.c_str(), flags | FIF_LOAD_NOPIXELS);
 }
 
 // In the helper, like every call into FreeImage's loaders: the header alone is read
@@ -44,7 +54,7 @@ bool ContentContradicts(FREE_IMAGE_FORMAT wanted, const std::string& path) {
 bool HeaderSizeAcceptable(FREE_IMAGE_FORMAT fif, const std::string& path, int flags) {
   if (!ClaimedSizeAcceptable(fif, path)) return false;
   if (!FreeImage_FIFSupportsNoPixels(fif)) return true;
-  FIBITMAP* header = FreeImage_Load(fif, path.c_str(), flags | FIF_LOAD_NOPIXELS);
+  FIBITMAP* header = HeaderByFreeImage(fif, path, flags);
   if (!header) return false;
   const bool ok = DimensionsAcceptable(FreeImage_GetWidth(header), FreeImage_GetHeight(header));
   FreeImage_Unload(header);
@@ -100,6 +110,11 @@ FIBITMAP* DecodeInHelper(FREE_IMAGE_FORMAT fif, const std::string& path, int32_t
   t_readsAtEnd = 0;
   if (fif == FIF_EXR) return DecodeExr(path);
   if (!HeaderSizeAcceptable(fif, path, flags)) return nullptr;
+  if (fif == FIF_JPEG) {
+    FIBITMAP* dib = LoadJpegThroughFreeImage(path, DecodeFlags(fif, flags));
+    TakeTagsPastFreeImage(fif, dib, path);
+    return dib;
+  }
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return nullptr;
   FreeImageIO io = *StdioCallbacks();
@@ -119,7 +134,7 @@ FIBITMAP* DecodeInHelper(FREE_IMAGE_FORMAT fif, const std::string& path, int32_t
 // cannot, or the size is refused.
 FIBITMAP* DescribedByFreeImage(FREE_IMAGE_FORMAT fif, const std::string& path, int32_t flags) {
   if (!ClaimedSizeAcceptable(fif, path)) return nullptr;
-  FIBITMAP* header = FreeImage_Load(fif, path.c_str(), flags | FIF_LOAD_NOPIXELS);
+  FIBITMAP* header = HeaderByFreeImage(fif, path, flags);
   if (!header) return nullptr;
   if (!DimensionsAcceptable(FreeImage_GetWidth(header), FreeImage_GetHeight(header))) {
     FreeImage_Unload(header);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "metadata/tiff_file_tags.h"
+#include "platform/gdiplus/codecs/exif/kept_exif_block.h"
 #include "platform/gdiplus/codecs/jpeg/app_segments.h"
 #include "platform/gdiplus/codecs/jpeg/iptc_segment.h"
 
@@ -27,7 +28,7 @@ struct FileCloser {
 
 struct Segments {
   bool jfifResolution = false;  // a JFIF header with a unit (inch or centimetre)
-  std::vector<uint8_t> exif;    // the TIFF structure of the first EXIF block
+  std::vector<uint8_t> exif;    // the TIFF structure of the first EXIF block that can be read
   vx::codecs::iptc::JoinedResources photoshop;  // of every APP13 segment, in order
   std::vector<uint8_t> appSegments;              // those no other tag stands for
 };
@@ -41,7 +42,10 @@ void Inspect(uint8_t marker, const std::vector<uint8_t>& payload, Segments& foun
   if (marker == kApp0 && JfifGivesResolution(payload)) found.jfifResolution = true;
   const bool exif = payload.size() > sizeof kExifSignature &&
                     std::memcmp(payload.data(), kExifSignature, sizeof kExifSignature) == 0;
-  if (marker == kApp1 && exif && found.exif.empty()) found.exif.assign(payload.begin() + sizeof kExifSignature, payload.end());
+  // The first segment that can be read at all, as every EXIF reader takes it.
+  const std::span<const uint8_t> tiff = exif ? std::span(payload).subspan(sizeof kExifSignature) : std::span<const uint8_t>();
+  if (marker == kApp1 && exif && found.exif.empty() && vx::gdiplus::codecs::ifd::IsReadableExifBlock(tiff))
+    found.exif.assign(tiff.begin(), tiff.end());
   if (marker == kApp13) found.photoshop.Add(payload);
   if (vx::codecs::app_segments::Kept(marker, payload)) vx::codecs::app_segments::Append(found.appSegments, marker, payload);
 }
@@ -102,8 +106,8 @@ void AddMainTag(FIBITMAP* dib, uint16_t id, FREE_IMAGE_MDTYPE type, std::span<co
   SetBytesTag(dib, FIMD_EXIF_MAIN, std::to_string(id), id, type, value);
 }
 
-// The EXIF segment as it stands, which FreeImage keeps of the last one a file holds: readers take
-// the first, and so do the tags read above.
+// The EXIF segment as it stands (FreeImage is given none): the first that can be read, as the
+// tags read above.
 void KeepFirstExifSegment(FIBITMAP* dib, const std::vector<uint8_t>& tiff) {
   std::vector<uint8_t> segment(std::begin(kExifSignature), std::end(kExifSignature));
   segment.insert(segment.end(), tiff.begin(), tiff.end());

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "metadata/jpeg_for_freeimage.h"
 #include "platform/gdiplus/codecs/exif/ifd_writer.h"
 #include "platform/gdiplus/codecs/exif/kept_exif_block.h"
 
@@ -39,11 +39,7 @@ struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
 
-// Bytes per value of each TIFF field type (1 BYTE .. 13 IFD); 0 for a type classic TIFF lacks.
-size_t ElementSize(uint16_t type) {
-  static constexpr uint8_t kSize[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
-  return type < std::size(kSize) ? kSize[type] : 0;
-}
+using vx::gdiplus::codecs::ifd::ElementSize;
 
 // Rationals are two 32-bit halves, each turned on its own.
 size_t SwapUnit(uint16_t type) { return type == FIDT_RATIONAL || type == FIDT_SRATIONAL ? 4 : ElementSize(type); }
@@ -190,29 +186,19 @@ struct TagDeleter {
   void operator()(FITAG* tag) const { FreeImage_DeleteTag(tag); }
 };
 
-struct SearchCloser {
-  void operator()(FIMETADATA* search) const { FreeImage_FindCloseMetadata(search); }
-};
-
-// The names FreeImage gave the tags of a model ("Make", "ExposureTime"), by ID.
-std::map<uint16_t, std::string> KeysOf(FIBITMAP* dib, FREE_IMAGE_MDMODEL model) {
-  std::map<uint16_t, std::string> keys;
-  FITAG* tag = nullptr;
-  std::unique_ptr<FIMETADATA, SearchCloser> search(FreeImage_FindFirstMetadata(model, dib, &tag));
-  if (!search) return keys;
-  do {
-    if (tag && FreeImage_GetTagKey(tag)) keys.emplace(FreeImage_GetTagID(tag), FreeImage_GetTagKey(tag));
-  } while (FreeImage_FindNextMetadata(search.get(), &tag));
-  return keys;
-}
-
-// Names are what plug-in users look tags up by. A tag read again keeps the name FreeImage gave
-// it where FreeImage's tags can be read (its TIFF reader leaves some whose keys lead nowhere);
-// any other tag is named by its number.
+// Names are what plug-in users look tags up by. A tag of a JPEG's EXIF block is named as
+// FreeImage names it (FreeImage itself never reads the block); a TIFF page's tags, which
+// FreeImage's TIFF reader leaves with keys that lead nowhere, are named by their numbers.
 enum class Names { FreeImages, Numbers };
 
-void ReplaceModel(FIBITMAP* dib, FREE_IMAGE_MDMODEL model, const std::vector<FileTag>& tags, Names naming) {
-  const std::map<uint16_t, std::string> names = naming == Names::FreeImages ? KeysOf(dib, model) : std::map<uint16_t, std::string>{};
+std::vector<uint16_t> IdsOf(const std::vector<FileTag>& tags) {
+  std::vector<uint16_t> ids;
+  for (const FileTag& t : tags) ids.push_back(t.id);
+  return ids;
+}
+
+void ReplaceModel(FIBITMAP* dib, FREE_IMAGE_MDMODEL model, const std::vector<FileTag>& tags,
+                  const std::map<uint16_t, std::string>& names) {
   FreeImage_SetMetadata(model, dib, nullptr, nullptr);
   for (const FileTag& t : tags) {
     std::unique_ptr<FITAG, TagDeleter> tag(FreeImage_CreateTag());
@@ -290,9 +276,10 @@ bool ReplaceTagModels(FIBITMAP* dib, TiffFile& file, uint64_t offset, Names nami
   std::vector<FileTag> gps = ReadSubDirectory(file, main, kTagGpsDirectory);
   std::vector<FileTag> mainCopies = main;  // the resolution is read from `main` as the directory holds it
   KeepOneCopy(mainCopies, exif, gps);
-  ReplaceModel(dib, FIMD_EXIF_MAIN, mainCopies, naming);
-  ReplaceModel(dib, FIMD_EXIF_EXIF, exif, naming);
-  ReplaceModel(dib, FIMD_EXIF_GPS, gps, naming);
+  const TagNames names = naming == Names::FreeImages ? NamesFreeImageGives(IdsOf(mainCopies), IdsOf(exif), IdsOf(gps)) : TagNames{};
+  ReplaceModel(dib, FIMD_EXIF_MAIN, mainCopies, names.main);
+  ReplaceModel(dib, FIMD_EXIF_EXIF, exif, names.exif);
+  ReplaceModel(dib, FIMD_EXIF_GPS, gps, names.gps);
   return true;
 }
 

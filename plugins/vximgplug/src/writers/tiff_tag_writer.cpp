@@ -75,7 +75,11 @@ bool AddBitmapTagsToTiff(std::vector<uint8_t>& tiff, FIBITMAP* dib) {
   if (tiff.size() - first - 2 < 12 * size_t{count} + 4) return false;
   std::vector<ifd::KeptEntry> kept;
   uint32_t next = 0;
-  ifd::ParseKeptEntries(&tiff[first + 2], count, kept, next);
+  ifd::ParseKeptEntries(&tiff[first + 2], count, kept, next, [&tiff](uint64_t at, uint8_t* out, size_t bytes) {
+    if (at > tiff.size() || bytes > tiff.size() - at) return false;
+    std::copy_n(tiff.begin() + static_cast<ptrdiff_t>(at), bytes, out);
+    return true;
+  });
   const ifd::AppendedDirectory appended = ifd::PageDirectoryWithTags(tiff.size(), std::move(kept), next, BitmapTags(dib));
   if (appended.bytes.empty()) return true;
   if (tiff.size() + appended.bytes.size() > 0xFFFFFFFFull) return false;
