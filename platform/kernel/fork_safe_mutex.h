@@ -6,6 +6,9 @@
 // that holds such locks (the library, a plug-in) keeps its own list of them. A lock joins the list
 // as it is made, which waits while a fork takes the locks; so a lock that lives as long as the
 // process is made as its shared object loads, never first made by a thread holding another lock.
+// The same list guards other libraries' locks that the library cannot reach: a shared lock held
+// around every call into such a library (cairo and fontconfig: platform/gdi/drawing_libraries.h,
+// the C library's time zone) means no thread is inside one while the fork takes it whole.
 #pragma once
 #include <pthread.h>
 
