@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/exit_gate.h"
 #include "support/child_processes.h"
 #include "vexiro/imaging.h"
 
@@ -155,6 +156,20 @@ bool ExitingHost(const std::vector<std::string>& paths) {
     }).detach();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   std::exit(0);
+}
+
+// Exits with status 42 while another thread is inside a write that never ends (it holds the
+// library's exit gate as a save does, and waits for ever): the exit waits the gate's bound, then
+// ends the process with exit's status.
+[[noreturn]] void EndlessWriteHost() {
+  std::atomic<bool> inside{false};
+  std::thread([&inside] {
+    const vx::kernel::ExitGatePass writing;
+    inside = true;
+    for (;;) pause();
+  }).detach();
+  while (!inside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::exit(42);
 }
 
 std::atomic<int> g_tiffErrors{0}, g_tiffWarnings{0};
@@ -717,6 +732,7 @@ int main(int argc, char** argv) {
   else if (kind == "forking-writers" && args.size() == 4) ok = ForkingWritersHost(args[1], args[2], args[3]);
   else if (kind == "exiting-writers" && args.size() == 4) ok = ExitingWritersHost(args[1], args[2], args[3]);
   else if (kind == "whole-documents") ok = WholeDocumentsHost(args[1]);
+  else if (kind == "endless-write") EndlessWriteHost();
   else if (kind == "closing") ok = ClosingHost(args[1]);
   else if (kind == "few-descriptors" && args.size() == 4) ok = FewDescriptorsHost(args[1], args[2], args[3]);
   else if (kind == "stopped") ok = StoppedHelperHost(args[1]);

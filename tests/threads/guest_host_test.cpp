@@ -196,6 +196,18 @@ TEST_F(GuestHost, ExitingWhileThreadsSaveAndWriteDocumentsEndsCleanly) {
   }
 }
 
+// A write that never ends holds the exit no longer than the gate's bound: the host then ends with
+// the status it gave exit.
+TEST_F(GuestHost, AnExitWaitsForAWriteThatNeverEndsOnlyAsLongAsItsBound) {
+  const auto start = std::chrono::steady_clock::now();
+  const HostOutcome outcome = RunHost({"endless-write", "-"});
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(outcome.hung) << outcome.errors;
+  EXPECT_EQ(outcome.status, 42) << outcome.errors;
+  EXPECT_GE(waited, std::chrono::seconds(10));
+  EXPECT_LT(waited, std::chrono::seconds(40));
+}
+
 // Whatever happens to a helper, or to the host around it, the host neither crashes nor hangs nor
 // loses a page, and every status says what happened: each case is a host of its own.
 TEST_F(GuestHost, WhateverHappensToItsHelpersItNeitherCrashesHangsNorLosesAPage) {
