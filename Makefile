@@ -42,6 +42,7 @@ bench: deps
 	python3 bench/roundtrip.py build/bench
 	python3 bench/image_to_pdf.py build/bench
 	python3 bench/multipage_tiff.py build/bench
+	python3 bench/crowded_folder.py build/bench
 
 install: deps
 	@$(RELEASE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DVEXIRO_INSTALL_DEBUG_INFO=$(INSTALL_DEBUG_INFO) >/dev/null

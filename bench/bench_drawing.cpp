@@ -14,10 +14,10 @@ using namespace vx::gdiplus;
 constexpr INT kWidth = 4000, kHeight = 3000;
 
 struct Canvas {
-  Canvas() {
+  explicit Canvas(INT width = kWidth, INT height = kHeight) {
     GdiplusStartupInput input;
     GdiplusStartup(&token, &input, nullptr);
-    GdipCreateBitmapFromScan0(kWidth, kHeight, 0, PixelFormat24bppRGB, nullptr, &bitmap);
+    GdipCreateBitmapFromScan0(width, height, 0, PixelFormat24bppRGB, nullptr, &bitmap);
     GdipGetImageGraphicsContext(bitmap, &graphics);
   }
   ~Canvas() {
@@ -77,6 +77,32 @@ void DrawStrings(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(DrawStrings)->Unit(benchmark::kMillisecond);
+
+// The threaded text row: strings drawn on 1 and 16 threads at once, each thread on a canvas and a
+// font of its own, as a server's workers draw. Every drawing call passes the lock that a fork
+// takes whole (platform/gdi/drawing_libraries.h), held shared: the items per second of 16 threads
+// over 1 show what text drawing shares between threads (cairo's and fontconfig's own caches).
+void DrawStringsOnThreads(benchmark::State& state) {
+  Canvas c(800, 600);
+  GpFontFamily* family = nullptr;
+  GpFont* font = nullptr;
+  GpBrush* brush = nullptr;
+  GdipCreateFontFamilyFromName("Arial", nullptr, &family);
+  GdipCreateFont(family, 12, FontStyleRegular, UnitPoint, &font);
+  GdipCreateSolidFill(0xFF000000, &brush);
+  GdipSetTextRenderingHint(c.graphics, TextRenderingHintAntiAlias);
+  for (auto _ : state) {
+    for (int i = 0; i < 200; ++i) {
+      const GpRectF r{REAL((i * 397) % 700), REAL((i * 211) % 560), 0, 0};
+      GdipDrawString(c.graphics, "The quick brown fox", -1, font, &r, nullptr, brush);
+    }
+  }
+  GdipDeleteBrush(brush);
+  GdipDeleteFont(font);
+  GdipDeleteFontFamily(family);
+  state.SetItemsProcessed(state.iterations() * 200);
+}
+BENCHMARK(DrawStringsOnThreads)->Threads(1)->Threads(16)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

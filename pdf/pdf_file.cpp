@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/kernel/exit_gate.h"
+
 namespace vx::pdf {
 namespace {
 constexpr size_t kBufferSize = 1 << 16;
@@ -33,6 +35,10 @@ void PdfFile::Write(std::string_view bytes) {
 }
 
 bool PdfFile::Flush() {
+  // A document written over many calls passes the exit gate at each of its writes; one asked for
+  // once the process is exiting fails the document.
+  const vx::kernel::ExitGatePass writing;
+  if (!writing) failed_ = true;
   if (!failed_ && !buffer_.empty() && !file_.Write(buffer_.data(), buffer_.size())) failed_ = true;
   buffer_.clear();
   return !failed_;
@@ -40,7 +46,8 @@ bool PdfFile::Flush() {
 
 bool PdfFile::Close() {
   if (!IsOpen()) return false;
-  if (!Flush()) {
+  const vx::kernel::ExitGatePass writing;
+  if (!writing || !Flush()) {
     file_.Abandon();
     return false;
   }

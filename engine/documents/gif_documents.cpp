@@ -14,6 +14,7 @@
 #include "engine/plugin/bridge.h"
 #include "platform/gdiplus/gdiplus_flat.h"
 #include "engine/routines/octree_quantizer.h"
+#include "platform/kernel/exit_gate.h"
 
 namespace vx::engine {
 namespace {
@@ -192,6 +193,8 @@ VexiroStatus SaveMultiPageGifFile(int32_t documentId, const std::string& path) {
     const ImageRecord* page = FindImageRecord(doc->PageImageIDs[static_cast<size_t>(current)]);
     if (page && page->Modified) CommitCurrentGifPage(documentId);
   }
+  const kernel::ExitGatePass writing;
+  if (!writing) return vexiro::Aborted;
   ReplacingWrite write(path);
   if (write.Path().empty()) return vexiro::CanNotCreateFile;
   const VximgplugApi& api = Vximgplug();

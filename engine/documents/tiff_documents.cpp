@@ -16,6 +16,7 @@
 #include "engine/save/gdiplus_savers.h"
 #include "platform/gdiplus/gdiplus_flat.h"
 #include "platform/input_limits.h"
+#include "platform/kernel/exit_gate.h"
 
 namespace vx::engine {
 namespace {
@@ -125,6 +126,9 @@ VexiroStatus WriteTiffFromPageFiles(const std::vector<std::string>& pageFiles, c
                                     int32_t compression) {
   const auto first = std::find_if(pageFiles.begin(), pageFiles.end(), [](const std::string& f) { return !f.empty(); });
   if (first == pageFiles.end()) return vexiro::GenericError;
+  // The whole file, every page of it, is one write the exit gate waits for.
+  const kernel::ExitGatePass writing;
+  if (!writing) return vexiro::Aborted;
   ReplacingWrite write(path);
   if (write.Path().empty()) return vexiro::CanNotCreateFile;
   ScopedImage firstPage;

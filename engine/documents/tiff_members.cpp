@@ -10,6 +10,7 @@
 #include "engine/enumeration_values.h"
 #include "engine/image_store.h"
 #include "engine/save/gdiplus_savers.h"
+#include "platform/kernel/exit_gate.h"
 #include "vexiro/imaging.h"
 
 namespace vexiro {
@@ -38,7 +39,8 @@ class NativeTiffFile {
   const std::string& Path() const { return write_.Path(); }
   // Ends the file; its status, or CanNotCreateFile when it cannot take the target's place.
   VexiroStatus Close() {
-    const VexiroStatus ended = TiffEndMultiPage(firstId_);
+    const vx::kernel::ExitGatePass writing;
+    const VexiroStatus ended = writing ? TiffEndMultiPage(firstId_) : Aborted;
     if (ended != vexiro::OK) {
       write_.Abandon();
       return ended;

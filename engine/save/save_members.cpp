@@ -7,6 +7,7 @@
 #include "engine/save/in_memory_encoding.h"
 #include "engine/plugin/savers.h"
 #include "engine/save/pnm_writer.h"
+#include "platform/kernel/exit_gate.h"
 #include "platform/ole/stream_handles.h"
 #include "vexiro/imaging.h"
 
@@ -31,10 +32,12 @@ VexiroStatus cImaging::CloseNativeImage() {
 
 namespace {
 
-// Runs a saver on the current image, or answers GenericError without one.
+// Runs a saver on the current image, or answers GenericError without one. The save passes the
+// exit gate for as long as it runs: one asked for once the process is exiting answers Aborted.
 template <class Saver>
 VexiroStatus SaveCurrent(int32_t current, VexiroStatus& stat, Saver saver) {
-  stat = current == 0 ? GenericError : saver(current);
+  const vx::kernel::ExitGatePass writing;
+  stat = !writing ? Aborted : current == 0 ? GenericError : saver(current);
   return stat;
 }
 

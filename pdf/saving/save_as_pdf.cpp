@@ -4,6 +4,7 @@
 
 #include "engine/image_store.h"
 #include "pdf/pdf_writer.h"
+#include "platform/kernel/exit_gate.h"
 #include "pdf/saving/save_request.h"
 #include "vexiro/imaging.h"
 
@@ -27,7 +28,10 @@ vx::pdf::PdfDocumentInfo ExInfo(const std::string& title, const std::string& aut
 
 }  // namespace
 
+// Each document is one write the exit gate waits for (platform/kernel/exit_gate.h).
 VexiroStatus cImaging::SaveCurrentImageToPdf(const vx::pdf::PdfSaveRequest& request, std::string& text) {
+  const vx::kernel::ExitGatePass writing;
+  if (!writing) return nStat = Aborted;
   const vx::pdf::PdfPageSize size =
       vx::pdf::ImagePageSize(GetWidth(), GetHeight(), GetHorizontalResolution(), GetVerticalResolution());
   std::unique_ptr<cPDF> writer;
@@ -56,6 +60,8 @@ VexiroStatus cImaging::SaveCurrentImageToPdf(const vx::pdf::PdfSaveRequest& requ
 VexiroStatus cImaging::SaveTiffPagesToPdf(int32_t nImageID, const vx::pdf::PdfSaveRequest& request, std::string& text) {
   if (nImageID == 0) return nStat = InvalidParameter;
   if (!TiffIsMultiPage(nImageID)) return nStat = UnsupportedImageFormat;
+  const vx::kernel::ExitGatePass writing;
+  if (!writing) return nStat = Aborted;
   const int32_t pageBefore = TiffGetCurrentPage(nImageID);
   std::unique_ptr<cPDF> writer;
   VexiroStatus status = vx::pdf::OpenPdfSavingWriter(request.path, request.info, vx::pdf::WriterSettingsFor(request, nPdfCompressionLevel, nPdfJpegQuality), writer);

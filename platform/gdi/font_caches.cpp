@@ -6,6 +6,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/gdi/drawing_libraries.h"
+
 namespace vx::gdi {
 namespace {
 
@@ -16,6 +18,7 @@ std::atomic<bool> g_loaded{false};
 
 void LoadFontConfiguration() {
   if (g_loaded.load(std::memory_order_acquire)) return;
+  const DrawingLibraries inFontconfig;
   const std::lock_guard lock(g_loadMutex);
   if (g_loaded.load(std::memory_order_relaxed)) return;
   FcInit();
@@ -27,6 +30,7 @@ void LoadFontConfiguration() {
 }
 
 void ReleaseFontCaches() {
+  const DrawingLibraries inFontconfig;
   const std::lock_guard lock(g_loadMutex);
   cairo_debug_reset_static_data();
   FcFini();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gdi/drawing_libraries.h"
 #include "platform/gdi/font_caches.h"
 #include "platform/kernel/code_page.h"
 
@@ -35,6 +36,7 @@ std::string Folded(std::string_view name) {
 
 std::vector<std::string> InstalledFamilies() {
   std::vector<std::string> families;
+  const DrawingLibraries inFontconfig;
   LoadFontConfiguration();
   FcPattern* pattern = FcPatternCreate();
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, nullptr);
@@ -64,6 +66,7 @@ std::string FamilyOf(const std::string& installedName) {
 
 // The file fontconfig matches for the family in that style; "" when it offers another family.
 std::string FontFile(const std::string& family, bool bold, bool italic) {
+  const DrawingLibraries inFontconfig;
   LoadFontConfiguration();
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));

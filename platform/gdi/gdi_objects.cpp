@@ -8,21 +8,23 @@
 
 namespace vx::gdi {
 
+// Never destroyed: threads of a host that exits may still draw and let their objects go, and
+// every object the tables hold lives to the end of the process with them.
 HandleTable<GdiObject>& GdiObjects() {
-  static HandleTable<GdiObject> table(HandleKind::GdiObject);
-  return table;
+  static auto* table = new HandleTable<GdiObject>(HandleKind::GdiObject);
+  return *table;
 }
 HandleTable<DeviceContext>& DeviceContexts() {
-  static HandleTable<DeviceContext> table(HandleKind::DeviceContext);
-  return table;
+  static auto* table = new HandleTable<DeviceContext>(HandleKind::DeviceContext);
+  return *table;
 }
 HandleTable<IconObject>& Icons() {
-  static HandleTable<IconObject> table(HandleKind::Icon);
-  return table;
+  static auto* table = new HandleTable<IconObject>(HandleKind::Icon);
+  return *table;
 }
 HandleTable<MetafileObject>& Metafiles() {
-  static HandleTable<MetafileObject> table(HandleKind::Metafile);
-  return table;
+  static auto* table = new HandleTable<MetafileObject>(HandleKind::Metafile);
+  return *table;
 }
 
 namespace {

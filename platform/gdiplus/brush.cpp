@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "platform/gdi/drawing_libraries.h"
 #include "platform/gdiplus/flat_call.h"
 #include "platform/gdiplus/image_handle.h"
 
@@ -10,6 +11,12 @@ namespace vx::gdiplus {
 namespace {
 
 double Channel(ARGB c, int shift) { return ((c >> shift) & 0xFF) / 255.0; }
+
+// A texture's surface goes with the last brush that holds it, wherever that brush is deleted.
+void DestroySurface(cairo_surface_t* surface) {
+  const gdi::DrawingLibraries inCairo;
+  cairo_surface_destroy(surface);
+}
 
 cairo_extend_t Extend(WrapMode wrap) {
   switch (wrap) {
@@ -38,6 +45,7 @@ void AddPatch(cairo_pattern_t* mesh, const GpPointF (&corner)[4], const ARGB (&c
 
 // The path's outline as line segments, as cairo flattens curves.
 std::vector<GpPointF> Flatten(const GpPath& path) {
+  const gdi::DrawingLibraries inCairo;
   std::vector<GpPointF> out;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
   cairo_t* cr = cairo_create(s);
@@ -172,8 +180,9 @@ Status GdipCreateTexture(GpImage* image, WrapMode wrapMode, GpBrush** brush) {
   GpBitmap* bitmap = nullptr;
   if (Status s = ResolveBitmap(image, bitmap); s != Ok) return s;
   const Frame& f = bitmap->current();
+  const gdi::DrawingLibraries inCairo;
   cairo_surface_t* raw = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, f.width, f.height);
-  std::shared_ptr<cairo_surface_t> surface(raw, cairo_surface_destroy);
+  std::shared_ptr<cairo_surface_t> surface(raw, DestroySurface);
   if (cairo_surface_status(raw) != CAIRO_STATUS_SUCCESS) return OutOfMemory;
   cairo_surface_flush(raw);
   uint8_t* data = cairo_image_surface_get_data(raw);

@@ -8,6 +8,7 @@
 #include <new>
 #include <set>
 
+#include "platform/gdi/drawing_libraries.h"
 #include "platform/gdi/font_caches.h"
 #include "platform/gdi/font_metrics.h"
 #include "platform/gdiplus/flat_call.h"
@@ -43,6 +44,7 @@ std::string MatchingFamily(const FcPattern* face, const std::string& name) {
 
 std::string FindFamily(const std::string& name) {
   if (name.empty()) return {};
+  const gdi::DrawingLibraries inFontconfig;
   FontSetPtr faces = ListFaces(name);
   for (int i = 0; faces && i < faces->nfont; ++i) {
     std::string found = MatchingFamily(faces->fonts[i], name);
@@ -67,6 +69,7 @@ GpFontCollection g_installedFonts;
 
 std::vector<std::string> InstalledFontFamilies() {
   std::set<std::string> names;
+  const gdi::DrawingLibraries inFontconfig;
   FontSetPtr faces = ListFaces({});
   for (int i = 0; faces && i < faces->nfont; ++i) {
     FcChar8* value = nullptr;
@@ -84,6 +87,7 @@ std::string ResolveFontFamily(const std::string& name) {
 }
 
 bool FamilyHasStyle(const std::string& family, INT style) {
+  const gdi::DrawingLibraries inFontconfig;
   FontSetPtr faces = ListFaces(family);
   for (int i = 0; faces && i < faces->nfont; ++i)
     if (FaceHasStyle(faces->fonts[i], style)) return true;

@@ -244,6 +244,8 @@ Status GpGraphics::DrawImage(GpImage* image, const GpRectF& dest, const GpRectF&
   const cairo_filter_t filter = ImageFilter();
   if (const auto* metafile = dynamic_cast<const GpMetafile*>(image))
     return DrawMetafile(*metafile, dest, source, filter);
+  // The source tiles are cairo's surfaces, made and let go in here.
+  const gdi::DrawingLibraries inCairo;
   GpBitmap* bitmap = nullptr;
   if (Status s = ResolveBitmap(image, bitmap); s != Ok) return s;
   const Frame& f = bitmap->current();

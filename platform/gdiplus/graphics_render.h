@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gdi/drawing_libraries.h"
 #include "platform/gdiplus/graphics.h"
 #include "platform/gdiplus/path.h"
 
@@ -43,6 +44,7 @@ inline void StoreChangedRuns(PixelTarget& target, const GpRect& tile, const uint
 
 template <class Draw>
 Status GpGraphics::Render(const GpRectF& area, bool covers, Draw draw, bool vector) {
+  const gdi::DrawingLibraries inCairo;
   if (cairo_t* cr = target_->VectorContext()) return RenderOnDevice(cr, draw);
   const GpRect bounds = DeviceBounds(area);
   const cairo_matrix_t device = DeviceMatrix();
@@ -92,6 +94,7 @@ Status GpGraphics::Render(const GpRectF& area, bool covers, Draw draw, bool vect
 // A vector device keeps what is drawn as drawn: images stay images at their own pixels.
 template <class Draw>
 Status GpGraphics::RenderOnDevice(cairo_t* cr, Draw& draw) {
+  const gdi::DrawingLibraries inCairo;
   const cairo_matrix_t device = DeviceMatrix();
   // A page keeps vectors, so only clips that cairo can intersect are drawn there; a union, xor
   // or exclusion would need a raster mask over the page.

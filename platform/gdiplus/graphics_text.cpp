@@ -14,6 +14,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/gdi/drawing_libraries.h"
 #include "platform/gdi/font_caches.h"
 #include "platform/gdiplus/brush.h"
 #include "platform/gdiplus/font.h"
@@ -235,6 +236,7 @@ std::string Prefix(const std::string& text, INT length) {
 
 Status GpGraphics::MeasureString(const std::string& text, const GpFont& font, const GpRectF& layout,
                                  const GpStringFormat* format, StringLayoutResult& result) {
+  const gdi::DrawingLibraries inCairo;
   const GpStringFormat& f = format ? *format : kDefaultFormat;
   Layout l;
   FacePtr face(nullptr);
@@ -248,6 +250,7 @@ Status GpGraphics::MeasureString(const std::string& text, const GpFont& font, co
 Status GpGraphics::DrawString(const std::string& text, const GpFont& font, const GpRectF& layout,
                               const GpStringFormat* format, const GpBrush& brush) {
   if (lentDc_) return ObjectBusy;
+  const gdi::DrawingLibraries inCairo;
   const GpStringFormat& f = format ? *format : kDefaultFormat;
   Layout l;
   FacePtr face(nullptr);

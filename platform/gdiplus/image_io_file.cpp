@@ -13,6 +13,7 @@
 
 #include "platform/gdiplus/scratch_writes.h"
 #include "platform/input_limits.h"
+#include "platform/kernel/exit_gate.h"
 #include "platform/kernel/regular_file.h"
 
 namespace vx::gdiplus {
@@ -103,12 +104,11 @@ Status FileReplacement::Open(const char* path) {
     return Ok;
   }
   struct stat existing {};
-  exists_ = ::stat(path, &existing) == 0;
-  if (exists_ && S_ISDIR(existing.st_mode)) return AccessDenied;
+  const bool exists = ::stat(path, &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) return AccessDenied;
   // Renaming over a file would replace it even where nobody may write it; its write bits decide,
   // whoever runs the process.
-  if (exists_ && (existing.st_mode & 0222) == 0) return AccessDenied;
-  mode_ = existing.st_mode & 07777;
+  if (exists && (existing.st_mode & 0222) == 0) return AccessDenied;
   if (!beside_.Create(target_)) return StatusOfError(errno);
   fd_ = beside_.Descriptor();
   buffer_.reserve(kWriteBlock);
@@ -161,7 +161,6 @@ Status FileReplacement::Commit() {
   if (fd_ < 0) return Win32Error;
   bool ok = Flush();
   if (beside_.IsOpen()) {
-    if (ok && exists_ && ::fchmod(fd_, mode_) != 0) ok = Failed(errno);
     // The data must have reached the disk before the new file takes the old one's name, unless
     // the file is scratch that nobody reads after a crash.
     if (ok && !beside_.Commit(kernel::UnfinishedFile::Existing::Replace, !ScratchFileWrites::Active()))
@@ -187,6 +186,8 @@ void FileReplacement::Discard() {
 }
 
 Status ReplaceFileAtomically(const char* path, const std::vector<uint8_t>& bytes) {
+  const kernel::ExitGatePass writing;
+  if (!writing) return Aborted;
   FileReplacement file;
   if (Status s = file.Open(path); s != Ok) return s;
   file.Write(bytes);

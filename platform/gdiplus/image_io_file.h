@@ -44,8 +44,6 @@ class FileReplacement final : public SeekableSink {
   kernel::UnfinishedFile beside_;
   int fd_ = -1;  // beside_'s file, or the file written in place
   uint64_t written_ = 0;  // bytes in the file; the gathered block follows them
-  bool exists_ = false;
-  unsigned mode_ = 0;
   int error_ = 0;  // the first failed write's errno
   std::vector<uint8_t> buffer_;
 };

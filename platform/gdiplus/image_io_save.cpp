@@ -15,6 +15,7 @@
 #include "platform/gdiplus/gdiplus_flat.h"
 #include "platform/gdiplus/image_io.h"
 #include "platform/gdiplus/image_io_file.h"
+#include "platform/kernel/exit_gate.h"
 #include "platform/kernel/fork_safe_mutex.h"
 
 namespace vx::gdiplus {
@@ -60,18 +61,33 @@ namespace {
 struct SessionTable {
   ForkSafeMutex mutex{LockRank::kSaveSessions};
   std::map<const GpImage*, std::unique_ptr<EncoderSession>> open;
-  ~SessionTable() {
-    for (auto& [image, session] : open) session->Finish();
-  }
 };
 
+// At exit, once the saves in flight ended: the sessions a host left open are finished, so that
+// their files take their targets' places, as when their images go away.
+void FinishOpenSessions();
+
+// Made as the library loads, so that a fork never finds it half made, and never destroyed: threads
+// of a host that exits may still dispose of their images, which looks here.
 SessionTable& Sessions() {
-  static SessionTable table;
-  return table;
+  static auto* table = [] {
+    kernel::FinishAtExit(FinishOpenSessions);
+    return new SessionTable;
+  }();
+  return *table;
 }
 
-// Made as the library loads, so that a fork never finds the table half made.
 [[maybe_unused]] const SessionTable& g_sessions = Sessions();
+
+void FinishOpenSessions() {
+  std::map<const GpImage*, std::unique_ptr<EncoderSession>> open;
+  {
+    SessionTable& table = Sessions();
+    std::lock_guard lock(table.mutex);
+    open.swap(table.open);
+  }
+  for (auto& [image, session] : open) session->Finish();
+}
 
 std::unique_ptr<EncoderSession> TakeSession(const GpImage* image) {
   SessionTable& table = Sessions();
@@ -206,11 +222,18 @@ bool EndsSession(const codecs::EncodeOptions& options) {
 
 }  // namespace
 
+// Once the process is exiting, a session no save is in flight on is left unwritten: its file
+// beside the target goes, and the target keeps what it had.
 void FinishPendingSave(GpImage* image) {
-  if (std::unique_ptr<EncoderSession> session = TakeSession(image)) session->Finish();
+  const kernel::ExitGatePass writing;
+  if (std::unique_ptr<EncoderSession> session = TakeSession(image); session && writing) session->Finish();
 }
 
+// Every save passes the exit gate for as long as it runs (platform/kernel/exit_gate.h); one asked
+// for once the process is exiting fails.
 Status GdipSaveImageToFile(GpImage* image, const char* path, const CLSID* encoder, const EncoderParameters* params) {
+  const kernel::ExitGatePass writing;
+  if (!writing) return Aborted;
   GpBitmap* bitmap = nullptr;
   if (Status s = CheckSaveArguments(image, path, encoder, bitmap); s != Ok) return s;
   auto destination = std::make_unique<EncoderSession>();
@@ -219,6 +242,8 @@ Status GdipSaveImageToFile(GpImage* image, const char* path, const CLSID* encode
 }
 
 Status GdipSaveImageToStream(GpImage* image, ole::IStream* stream, const CLSID* encoder, const EncoderParameters* params) {
+  const kernel::ExitGatePass writing;
+  if (!writing) return Aborted;
   GpBitmap* bitmap = nullptr;
   if (Status s = CheckSaveArguments(image, stream, encoder, bitmap); s != Ok) return s;
   auto destination = std::make_unique<EncoderSession>();
@@ -228,6 +253,8 @@ Status GdipSaveImageToStream(GpImage* image, ole::IStream* stream, const CLSID* 
 }
 
 Status GdipSaveAdd(GpImage* image, const EncoderParameters* params) {
+  const kernel::ExitGatePass writing;
+  if (!writing) return Aborted;
   if (!GdiplusIsRunning()) return GdiplusNotInitialized;
   if (!image || !params) return InvalidParameter;
   codecs::EncodeOptions options;
@@ -248,6 +275,8 @@ Status GdipSaveAdd(GpImage* image, const EncoderParameters* params) {
 }
 
 Status GdipSaveAddImage(GpImage* image, GpImage* newImage, const EncoderParameters* params) {
+  const kernel::ExitGatePass writing;
+  if (!writing) return Aborted;
   if (!GdiplusIsRunning()) return GdiplusNotInitialized;
   if (!image || !newImage) return InvalidParameter;
   codecs::EncodeOptions options;

@@ -21,9 +21,10 @@ struct PlatformVersion {
   std::string overrideText;
 };
 
+// Never destroyed: threads of a host that exits may still start engines, which ask for it.
 PlatformVersion& Platform() {
-  static PlatformVersion version;
-  return version;
+  static auto* version = new PlatformVersion;
+  return *version;
 }
 
 // Made as the library loads (see fork_safe_mutex.h).

@@ -31,9 +31,10 @@ struct GlobalBlock {
 
 constexpr uint32_t kMaxLockCount = 255;
 
+// Never destroyed: threads of a host that exits may still use and free their blocks.
 HandleTable<GlobalBlock>& Blocks() {
-  static HandleTable<GlobalBlock> table(HandleKind::GlobalMemory);
-  return table;
+  static auto* table = new HandleTable<GlobalBlock>(HandleKind::GlobalMemory);
+  return *table;
 }
 
 // Made as the library loads (see fork_safe_mutex.h).

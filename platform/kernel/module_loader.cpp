@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/kernel/environment.h"
+#include "platform/kernel/exit_gate.h"
 #include "platform/kernel/last_error.h"
 
 namespace vx {
@@ -102,6 +103,9 @@ HMODULE LoadLibrary(const std::string& moduleName) {
     return nullptr;
   }
   modules.byPath.emplace(path, handle);
+  // The plug-in registered exit handlers of its own as it loaded; the library's exit gate runs
+  // before them, so that the library's writes in flight end before the plug-in tears anything down.
+  kernel::RegisterExitGateAgain();
   return handle;
 }
 

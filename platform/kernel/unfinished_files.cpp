@@ -9,22 +9,15 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
-#include <set>
 #include <string_view>
-#include <tuple>
-#include <utility>
 
-#include "platform/kernel/fork_safe_mutex.h"
+#include "platform/kernel/exit_gate.h"
 #include "platform/kernel/whole_writes.h"
 
 namespace vx::kernel {
 namespace {
 
 constexpr std::string_view kMark = ".vexiro-unfinished";
-// Writers of one target at the same time; past that many, a save is refused rather than looked
-// for a name without end.
-constexpr int kMostWritersOfOneTarget = 64;
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -98,33 +91,77 @@ void RemoveIfLeftOver(const std::string& path) {
   ::close(fd);
 }
 
-// The folders this process has written into, by device, number and birth time. Never destroyed:
-// writers on other threads may still ask while the process exits.
-struct VisitedFolders {
-  using Key = std::tuple<uint32_t, uint32_t, uint64_t, int64_t, uint32_t>;
-  ForkSafeMutex mutex{LockRank::kVisitedFolders};
-  std::set<Key> keys;
-};
+// As many links as the kernel follows in one path.
+constexpr int kMostLinksFollowed = 40;
 
-VisitedFolders& Visited() {
-  static auto* visited = new VisitedFolders;
-  return *visited;
+// Whether a link (`link` its own status) standing in `folder` may be followed: the kernel's rule
+// for opening through links in sticky folders that every user may write (fs.protected_symlinks),
+// where a link of another user could send a write anywhere that user chose.
+bool MayFollow(const std::string& folder, const struct stat& link) {
+  struct stat holder {};
+  if (::stat(folder.empty() ? "." : folder.c_str(), &holder) != 0) return true;
+  if ((holder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+  return link.st_uid == ::geteuid() || link.st_uid == holder.st_uid;
 }
 
-// Made as the library loads, so that a fork never finds it half made.
-[[maybe_unused]] const VisitedFolders& g_visited = Visited();
+// The file `target` names once its links are followed: itself when it is no link (or names
+// nothing yet). False with errno set for a loop, a link that may not be followed, or one that
+// names a folder.
+bool FollowLinks(const std::string& target, std::string& destination) {
+  destination = target;
+  for (int hops = 0;; ++hops) {
+    struct stat info {};
+    if (::lstat(destination.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    const std::string folder = FolderOf(destination);
+    if (hops == kMostLinksFollowed) {
+      errno = ELOOP;
+      return false;
+    }
+    if (!MayFollow(folder, info)) {
+      errno = EACCES;
+      return false;
+    }
+    char named[PATH_MAX];
+    const ssize_t length = ::readlink(destination.c_str(), named, sizeof named);
+    if (length < 0) return false;
+    if (length == 0 || static_cast<size_t>(length) >= sizeof named) {
+      errno = length == 0 ? ENOENT : ENAMETOOLONG;
+      return false;
+    }
+    const std::string_view link(named, static_cast<size_t>(length));
+    destination = link.front() == '/' ? std::string(link) : folder + std::string(link);
+  }
+}
 
-// Whether this process writes into `folder` for the first time. A folder removed and made again
-// may get the number of the old one, so its birth time takes part where the file system keeps one.
-bool FirstVisit(const std::string& folder) {
-  struct statx info {};
-  if (::statx(AT_FDCWD, folder.empty() ? "." : folder.c_str(), 0, STATX_INO | STATX_BTIME, &info) != 0) return false;
-  const bool born = (info.stx_mask & STATX_BTIME) != 0;
-  const VisitedFolders::Key key{info.stx_dev_major, info.stx_dev_minor, info.stx_ino,
-                                born ? info.stx_btime.tv_sec : 0, born ? info.stx_btime.tv_nsec : 0u};
-  VisitedFolders& visited = Visited();
-  const std::lock_guard lock(visited.mutex);
-  return visited.keys.insert(key).second;
+// The replaced file's owner, group and permission bits on the file that takes its place, as far
+// as the process may set them; none of it ever fails the write. The owner and group go first:
+// changing them may clear mode bits. Set-user and set-group-ID bits are not carried over, as a
+// write into the old file by an ordinary user clears them.
+void TakeOver(int fd, const struct stat& old) {
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) return;
+  if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+      made.st_gid != old.st_gid)
+    (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  (void)::fchmod(fd, old.st_mode & 0777);
+}
+
+// Makes the file at `path` and holds it; -1 with errno set when it cannot be (EEXIST: another
+// writer's, or a leftover that could not be removed).
+int MakeHeld(const std::string& path, mode_t mode) {
+  constexpr int kFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(path.c_str(), kFlags, mode);
+  if (fd < 0 && errno == EEXIST) {
+    RemoveIfLeftOver(path);
+    fd = ::open(path.c_str(), kFlags, mode);
+  }
+  if (fd < 0) return -1;
+  // Another process's look over the folder may have taken the file between its making and its
+  // lock: then it is gone, or going, and the next name serves.
+  if (Hold(fd) && StillNamed(fd, path)) return fd;
+  ::close(fd);
+  errno = EEXIST;
+  return -1;
 }
 
 // Puts `from` at `to` unless a file of that name exists.
@@ -143,35 +180,52 @@ UnfinishedFile::~UnfinishedFile() { Abandon(); }
 
 bool UnfinishedFile::Create(const std::string& target) {
   Abandon();
-  const std::string folder = FolderOf(target), name = NameOf(target);
+  std::string destination;
+  if (target.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  // Nothing new is written once the process is exiting.
+  if (ExitGateTurnsAway()) {
+    errno = ECANCELED;
+    return false;
+  }
+  if (!FollowLinks(target, destination)) return false;
+  const std::string folder = FolderOf(destination), name = NameOf(destination);
   if (name.empty() || name == "." || name == "..") {
     errno = name.empty() ? ENOENT : EISDIR;
     return false;
   }
-  if (FirstVisit(folder)) RemoveLeftoverUnfinishedFiles(folder);
+  struct stat old {};
+  const bool replaces = ::lstat(destination.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  // Every name of the target's writers is looked at: the first free one is taken, and leftovers
+  // under the others go, so that a writer killed under any of them is cleaned up by the next.
+  int fd = -1;
+  std::string path;
   for (int slot = 1; slot <= kMostWritersOfOneTarget; ++slot) {
-    const std::string path = folder + UnfinishedName(name, slot);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) {
-      RemoveIfLeftOver(path);
-      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const std::string candidate = folder + UnfinishedName(name, slot);
+    if (fd >= 0) {
+      RemoveIfLeftOver(candidate);
+      continue;
     }
-    if (fd < 0) {
-      if (errno == EEXIST) continue;  // a live writer's
+    // Private until it takes over what the replaced file had.
+    fd = MakeHeld(candidate, replaces ? 0600 : 0666);
+    if (fd >= 0) {
+      path = candidate;
+    } else if (errno != EEXIST) {
       return false;
     }
-    // Another process's look over the folder may have taken the file between its making and its
-    // lock: then it is gone, or going, and the next name serves.
-    if (Hold(fd) && StillNamed(fd, path)) {
-      fd_ = fd;
-      path_ = path;
-      target_ = target;
-      return true;
-    }
-    ::close(fd);
   }
-  errno = EEXIST;
-  return false;
+  if (fd < 0) {
+    errno = EEXIST;
+    return false;
+  }
+  if (replaces) TakeOver(fd, old);
+  fd_ = fd;
+  path_ = path;
+  target_ = target;
+  destination_ = destination;
+  return true;
 }
 
 bool UnfinishedFile::Write(const void* data, size_t size) {
@@ -190,8 +244,8 @@ bool UnfinishedFile::Commit(Existing existing, bool sync) {
   bool placed = !sync || ::fsync(fd_) == 0;
   // Renamed while still held, so that no look over the folder takes it for a leftover on the way.
   if (placed)
-    placed = existing == Existing::Replace ? ::rename(path_.c_str(), target_.c_str()) == 0
-                                           : PlaceWithoutReplacing(path_, target_);
+    placed = existing == Existing::Replace ? ::rename(path_.c_str(), destination_.c_str()) == 0
+                                           : PlaceWithoutReplacing(path_, destination_);
   if (!placed) {
     const int error = errno;
     Abandon();

@@ -133,9 +133,10 @@ struct PictureEntry {
   ComPtr<IPicture> picture;
 };
 
+// Never destroyed: threads of a host that exits may still use and let go of their pictures.
 HandleTable<PictureEntry>& Pictures() {
-  static HandleTable<PictureEntry> table(HandleKind::Picture);
-  return table;
+  static auto* table = new HandleTable<PictureEntry>(HandleKind::Picture);
+  return *table;
 }
 
 // Made as the library loads (see fork_safe_mutex.h).

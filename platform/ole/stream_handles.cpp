@@ -6,9 +6,10 @@ namespace vx::ole {
 
 namespace {
 
+// Never destroyed: threads of a host that exits may still save into and let go of their streams.
 HandleTable<ComPtr<IStream>>& Streams() {
-  static HandleTable<ComPtr<IStream>> table(HandleKind::Stream);
-  return table;
+  static auto* table = new HandleTable<ComPtr<IStream>>(HandleKind::Stream);
+  return *table;
 }
 
 // Made as the library loads (see fork_safe_mutex.h).

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/gdi/drawing_libraries.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/printing/cups_library.h"
 #include "platform/printing/printer_state.h"
@@ -31,6 +32,7 @@ struct Document {
   cairo_t* cr = nullptr;
 
   ~Document() {
+    const gdi::DrawingLibraries inCairo;
     if (cr) cairo_destroy(cr);
     if (surface) cairo_surface_destroy(surface);
   }
@@ -54,6 +56,7 @@ std::unique_ptr<Document> BeginDocument() {
   const PrinterState& state = CurrentPrinter();
   if (!state.takesPdf && !state.takesPostScript)
     RaisePrinterError(kErrPrinterError, "The printer takes neither PDF nor PostScript");
+  const gdi::DrawingLibraries inCairo;
   auto doc = std::make_unique<Document>();
   doc->printer = state.name;
   doc->postscript = !state.takesPdf;
@@ -145,19 +148,25 @@ HDC PrinterDC() {
 void NewPage() {
   auto& job = Job();
   if (!job.document) job.document = BeginDocument();
+  const PrinterState& printer = CurrentPrinter();
+  const gdi::DrawingLibraries inCairo;
   cairo_show_page(job.document->cr);
-  job.document->PreparePage(CurrentPrinter());
+  job.document->PreparePage(printer);
 }
 
 void EndDoc() {
   auto& job = Job();
   if (!job.document) return;
   std::unique_ptr<Document> doc = std::move(job.document);
-  cairo_destroy(doc->cr);
-  doc->cr = nullptr;
-  cairo_surface_finish(doc->surface);
-  if (cairo_surface_status(doc->surface) != CAIRO_STATUS_SUCCESS)
-    RaisePrinterError(kErrPrinterError, cairo_status_to_string(cairo_surface_status(doc->surface)));
+  cairo_status_t finished = CAIRO_STATUS_SUCCESS;
+  {
+    const gdi::DrawingLibraries inCairo;
+    cairo_destroy(doc->cr);
+    doc->cr = nullptr;
+    cairo_surface_finish(doc->surface);
+    finished = cairo_surface_status(doc->surface);
+  }
+  if (finished != CAIRO_STATUS_SUCCESS) RaisePrinterError(kErrPrinterError, cairo_status_to_string(finished));
   cups_option_t* options = nullptr;
   const int count = AddJobOptions(CurrentPrinter(), &options);
   struct OptionsOwner {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -129,16 +128,14 @@ LSTATUS ReadRegistryText(const std::string& path, std::string& text, bool& exist
   return n < 0 ? ERROR_CANTREAD : ERROR_SUCCESS;
 }
 
-// Writes the text to a new file beside `path` and renames it over `path`; on any failure the
-// new file is removed and `path` stays as it was.
+// Writes the text to a new file beside `path` and renames it over `path` (the file keeps what
+// unfinished_files.h says a replaced file keeps); on any failure the new file is removed and
+// `path` stays as it was.
 LSTATUS ReplaceRegistryFile(const std::string& path, const std::string& text) {
   kernel::UnfinishedFile file;
   if (!file.Create(path)) return StatusOfErrno(errno);
-  struct stat old {};
-  const bool keepMode = ::stat(path.c_str(), &old) == 0;
-  bool written = file.Write(text.data(), text.size());
-  if (written && keepMode) written = ::fchmod(file.Descriptor(), old.st_mode & 07777) == 0;
-  if (written && file.Commit(kernel::UnfinishedFile::Existing::Replace, true)) return ERROR_SUCCESS;
+  if (file.Write(text.data(), text.size()) && file.Commit(kernel::UnfinishedFile::Existing::Replace, true))
+    return ERROR_SUCCESS;
   return StatusOfErrno(errno);
 }
 

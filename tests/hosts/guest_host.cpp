@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/exit_gate.h"
 #include "support/child_processes.h"
 #include "vexiro/imaging.h"
 
@@ -157,6 +158,20 @@ bool ExitingHost(const std::vector<std::string>& paths) {
   std::exit(0);
 }
 
+// Exits with status 42 while another thread is inside a write that never ends (it holds the
+// library's exit gate as a save does, and waits for ever): the exit waits the gate's bound, then
+// ends the process with exit's status.
+[[noreturn]] void EndlessWriteHost() {
+  std::atomic<bool> inside{false};
+  std::thread([&inside] {
+    const vx::kernel::ExitGatePass writing;
+    inside = true;
+    for (;;) pause();
+  }).detach();
+  while (!inside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::exit(42);
+}
+
 std::atomic<int> g_tiffErrors{0}, g_tiffWarnings{0};
 void CountError(const char*, const char*, va_list) { ++g_tiffErrors; }
 void CountWarning(const char*, const char*, va_list) { ++g_tiffWarnings; }
@@ -249,8 +264,8 @@ bool AsOrdinaryUser() {
 
 // A damaged file loaded when no helper can start any more (its program moved away by a package
 // upgrade, or no process left to the host's user): the helper that refuses it leaves and no
-// replacement comes, yet the load answers the file's verdict, and the next load says why no
-// helper serves it.
+// replacement comes, yet the load answers the file's verdict, and so does the same file loaded
+// again (a helper read its verdict), while a load of another file says why no helper serves it.
 bool NoReplacementHost(const std::string& how, const std::string& good, const std::string& damaged,
                        const std::string& pluginFolder) {
   if (how == "processes" && !Check(AsOrdinaryUser(), "the host gives up the superuser's rights")) return false;
@@ -268,6 +283,7 @@ bool NoReplacementHost(const std::string& how, const std::string& good, const st
   const rlimit none{0, processes.rlim_max};
   if (how == "processes") ok = Check(setrlimit(RLIMIT_NPROC, &none) == 0, "no process left") && ok;
   ok = Answers(Load(damaged), {verdict}, "the damaged file, its verdict " + Named(verdict)) && ok;
+  ok = Answers(Load(damaged), {verdict}, "the damaged file again, its verdict " + Named(verdict)) && ok;
   ok = Answers(Load(good), {noHelper}, "a load that needs a new helper") && ok;
   setrlimit(RLIMIT_NPROC, &processes);
   return ok;
@@ -324,6 +340,58 @@ int TiffPages(const std::string& path) {
   const int pages = TIFFNumberOfDirectories(tif);
   TIFFClose(tif);
   return pages;
+}
+
+// One round of a writer's work on a fresh engine: a picture loaded, a three-page document saved
+// over `document` (its pages in TMPDIR), and a PDF of text and the picture written to a new file
+// of its own, removed again. False when a step failed.
+bool WriteRound(const std::string& picture, const std::string& threePages, const std::string& document,
+                const std::string& pdf, bool withText) {
+  vexiro::cImaging engine;
+  bool ok = true;
+  const int32_t id = engine.CreateImageFromFile(picture);
+  ok = id != 0 && ok;
+  if (withText && id != 0) ok = engine.DrawText("Invoice 4711", 2, 2, 9) == vexiro::OK && ok;
+  const int32_t pages = engine.TiffCreateMultiPageFromFile(threePages);
+  ok = pages != 0 && engine.TiffSaveMultiPageToFile(pages, document, vexiro::CompressionLZW) == vexiro::OK && ok;
+  if (pages != 0) engine.CloseImage(pages);
+  if (engine.PdfNewPdf(pdf, "exit")) {
+    engine.PdfNewPage();
+    if (withText) engine.PdfDrawText(20, 20, "Invoice 4711", engine.PdfAddFont("Arial"), 12);
+    if (id != 0) engine.PdfDrawImage(engine.PdfAddImageFromVexiroImage(id), 20, 40, 40, 30);
+    engine.PdfSavePdf();
+    ok = engine.GetStat() == vexiro::OK && ok;
+  } else {
+    ok = false;
+  }
+  std::remove(pdf.c_str());
+  if (id != 0) engine.CloseImage(id);
+  return ok;
+}
+
+// Exits while eight threads load, save three-page TIFF documents over files of their own and
+// write PDFs, in a folder of the test's, which is also the host's TMPDIR (an editable document's
+// pages are temporary files that a process ending mid-document leaves).
+bool ExitingWritersHost(const std::string& picture, const std::string& threePages, const std::string& folder) {
+  setenv("TMPDIR", folder.c_str(), 1);
+  for (int t = 0; t < 8; ++t)
+    std::thread([=] {
+      const std::string own = folder + "/writer-" + std::to_string(t);
+      for (int i = 0;; ++i) WriteRound(picture, threePages, own + ".tif", own + "-" + std::to_string(i) + ".pdf", false);
+    }).detach();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  std::exit(0);
+}
+
+// After such an exit: every document the writers saved is whole (three pages), or was never made.
+bool WholeDocumentsHost(const std::string& folder) {
+  bool ok = true;
+  for (int t = 0; t < 8; ++t) {
+    const std::string document = folder + "/writer-" + std::to_string(t) + ".tif";
+    if (access(document.c_str(), F_OK) != 0) continue;
+    ok = Check(TiffPages(document) == 3, document + " has " + std::to_string(TiffPages(document)) + " pages") && ok;
+  }
+  return ok;
 }
 
 // Rounds of `write` for a few seconds: each ends with the whole new file (`pages` pages) and OK,
@@ -421,6 +489,78 @@ bool ForkingHost(const std::string& first, const std::string& second) {
   stop = true;
   for (auto& thread : threads) thread.join();
   return Check(failures == 0, std::to_string(failures) + " loads of the parent failed") && ok;
+}
+
+// How a forked worker ended.
+enum class WorkerEnd { kDone, kFailed, kWaitsInSanitizer, kHung };
+
+// Waits for a worker within the deadline; one still there then is killed, after a look at where it
+// waits.
+WorkerEnd AwaitWorker(pid_t pid, std::chrono::steady_clock::duration limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      const bool sanitizer = vxtest::WaitsInSanitizerRuntime(pid);
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return sanitizer ? WorkerEnd::kWaitsInSanitizer : WorkerEnd::kHung;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? WorkerEnd::kDone : WorkerEnd::kFailed;
+}
+
+// Forks workers while 16 threads draw text, load, save three-page documents and write PDFs with
+// text; each worker does the same once (text drawn, a picture loaded, a PDF with text written)
+// and exits. No worker waits for a lock a thread of the parent held at the fork: the library's,
+// or cairo's and fontconfig's, which text drawing reaches, or the C library's time zone, which a
+// PDF's date reaches. A worker found waiting inside the sanitizer runtime's allocator (see
+// WaitsInSanitizerRuntime) is no fault of the library's; it is counted, and most workers must end.
+bool ForkingWritersHost(const std::string& picture, const std::string& threePages, const std::string& folder) {
+  setenv("TMPDIR", folder.c_str(), 1);
+  bool ok = Check(WriteRound(picture, threePages, folder + "/first.tif", folder + "/first.pdf", true), "a first round");
+  std::atomic<bool> stop{false};
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 16; ++t)
+    threads.emplace_back([&, t] {
+      const std::string own = folder + "/thread-" + std::to_string(t);
+      for (int i = 0; !stop; ++i)
+        failures += WriteRound(picture, threePages, own + ".tif", own + "-" + std::to_string(i) + ".pdf", true) ? 0 : 1;
+    });
+  std::mt19937 random(65);
+  constexpr int kWorkers = 24;
+  int done = 0, inSanitizer = 0;
+  for (int worker = 0; worker < kWorkers; ++worker) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 30));
+    const pid_t pid = fork();
+    if (pid == 0) {
+      vexiro::cImaging engine;
+      const int32_t id = engine.CreateImageFromFile(picture);
+      bool worked = id != 0 && engine.DrawText("Worker", 1, 1, 10) == vexiro::OK;
+      const std::string pdf = folder + "/worker-" + std::to_string(worker) + ".pdf";
+      worked = engine.PdfNewPdf(pdf) && worked;
+      engine.PdfNewPage();
+      engine.PdfDrawText(20, 20, "Worker", engine.PdfAddFont("Arial"), 12);
+      engine.PdfSavePdf();
+      worked = engine.GetStat() == vexiro::OK && access(pdf.c_str(), F_OK) == 0 && worked;
+      std::remove(pdf.c_str());
+      _exit(worked ? 0 : 1);
+    }
+    if (!Check(pid > 0, "worker " + std::to_string(worker) + " forked")) continue;
+    const WorkerEnd end = AwaitWorker(pid, std::chrono::seconds(30));
+    done += end == WorkerEnd::kDone;
+    inSanitizer += end == WorkerEnd::kWaitsInSanitizer;
+    ok = Check(end != WorkerEnd::kHung, "worker " + std::to_string(worker) + " ended") && ok;
+    ok = Check(end != WorkerEnd::kFailed, "worker " + std::to_string(worker) + " drew, loaded and wrote") && ok;
+  }
+  stop = true;
+  for (auto& thread : threads) thread.join();
+  if (inSanitizer > 0)
+    std::printf("note: %d of %d workers waited inside the sanitizer runtime's allocator\n", inSanitizer, kWorkers);
+  ok = Check(done >= kWorkers / 2, std::to_string(done) + " of " + std::to_string(kWorkers) + " workers ended") && ok;
+  return Check(failures == 0, std::to_string(failures) + " rounds of the parent failed") && ok;
 }
 
 // Closes every descriptor past the standard streams, as a careless host does before it runs a
@@ -589,6 +729,10 @@ int main(int argc, char** argv) {
   else if (kind == "save-storm" && args.size() == 3) ok = SaveStormHost(args[1], args[2]);
   else if (kind == "load-storm" && args.size() == 3) ok = LoadStormHost(args[1], args[2]);
   else if (kind == "forking" && args.size() == 3) ok = ForkingHost(args[1], args[2]);
+  else if (kind == "forking-writers" && args.size() == 4) ok = ForkingWritersHost(args[1], args[2], args[3]);
+  else if (kind == "exiting-writers" && args.size() == 4) ok = ExitingWritersHost(args[1], args[2], args[3]);
+  else if (kind == "whole-documents") ok = WholeDocumentsHost(args[1]);
+  else if (kind == "endless-write") EndlessWriteHost();
   else if (kind == "closing") ok = ClosingHost(args[1]);
   else if (kind == "few-descriptors" && args.size() == 4) ok = FewDescriptorsHost(args[1], args[2], args[3]);
   else if (kind == "stopped") ok = StoppedHelperHost(args[1]);

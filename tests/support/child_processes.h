@@ -117,6 +117,36 @@ inline bool AwaitChild(pid_t pid, std::chrono::steady_clock::duration limit, int
   return true;
 }
 
+// Whether a process waits inside the sanitizer runtime's own code: the program counter of a system
+// call it makes (from /proc; looked at a few times over a fifth of a second, since a runtime's
+// spin lock yields rather than sleeps) lies in libasan's or libtsan's code. A child forked while
+// another thread held a lock of the runtime's allocator or stack store waits so for good: GCC 12's
+// sanitizers take none of them across fork(), as the C library does for its own allocator. False
+// without a sanitizer, or where /proc does not tell.
+inline bool WaitsInSanitizerRuntime(pid_t pid) {
+  const std::string process = "/proc/" + std::to_string(pid);
+  std::vector<std::pair<unsigned long long, unsigned long long>> runtime;
+  std::istringstream maps(ProcFile(process + "/maps"));
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find("libasan") == std::string::npos && line.find("libtsan") == std::string::npos) continue;
+    unsigned long long begin = 0, end = 0;
+    char permissions[5] = {};
+    if (std::sscanf(line.c_str(), "%llx-%llx %4s", &begin, &end, permissions) == 3 && permissions[2] == 'x')
+      runtime.emplace_back(begin, end);
+  }
+  for (int look = 0; look < 20 && !runtime.empty(); ++look) {
+    const std::string call = ProcFile(process + "/syscall");
+    const size_t last = call.find_last_of(' ');
+    if (last != std::string::npos) {
+      const unsigned long long pc = std::strtoull(call.c_str() + last + 1, nullptr, 16);
+      for (const auto& [begin, end] : runtime)
+        if (pc >= begin && pc < end) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 // How many of the children in `after` are new or were scheduled since `before`.
 inline int ChildrenThatWorked(const std::map<int, long>& before, const std::map<int, long>& after) {
   int worked = 0;

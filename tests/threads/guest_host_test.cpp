@@ -67,11 +67,19 @@ HostOutcome RunHost(const std::vector<std::string>& arguments, const std::string
   return outcome;
 }
 
+// A sanitizer's report on the host: one raised on another thread while the host exits may lose the
+// race with the exit, which then ends the host with its own status.
+bool SanitizerReported(const std::string& errors) {
+  return errors.find("ERROR: AddressSanitizer") != std::string::npos ||
+         errors.find("runtime error:") != std::string::npos || errors.find("WARNING: ThreadSanitizer") != std::string::npos;
+}
+
 void ExpectSucceeds(const std::vector<std::string>& arguments, const std::string& pluginPath = "") {
   const HostOutcome outcome = RunHost(arguments, pluginPath);
   EXPECT_FALSE(outcome.hung) << arguments[0] << ": the host hung\n" << outcome.errors;
   EXPECT_EQ(outcome.signal, 0) << arguments[0] << ": the host died of a signal\n" << outcome.errors;
   EXPECT_EQ(outcome.status, 0) << arguments[0] << "\n" << outcome.errors;
+  EXPECT_FALSE(SanitizerReported(outcome.errors)) << arguments[0] << "\n" << outcome.errors;
 }
 
 class GuestHost : public testing::Test {
@@ -167,6 +175,39 @@ TEST_F(GuestHost, ExitingWhileThreadsLoadEndsCleanly) {
   }
 }
 
+// Eight threads load, save three-page TIFF documents (TiffSaveMultiPageToFile) and write PDFs
+// while the host exits: the exit waits for the writes in flight, so none of them meets the
+// library's exit handling half way, and every document is whole or not there. Runs go four at a
+// time, each in a folder of its own (its TMPDIR too).
+TEST_F(GuestHost, ExitingWhileThreadsSaveAndWriteDocumentsEndsCleanly) {
+  MakeDocuments();
+  constexpr int kRuns = 20, kAtOnce = 4;
+  for (int run = 0; run < kRuns; run += kAtOnce) {
+    std::vector<std::thread> runs;
+    for (int i = run; i < run + kAtOnce; ++i)
+      runs.emplace_back([&, i] {
+        SCOPED_TRACE(i);
+        const std::string own = (folder_ / ("exit-" + std::to_string(i))).string();
+        std::filesystem::create_directories(own);
+        ExpectSucceeds({"exiting-writers", jpeg_, threePages_, own});
+        ExpectSucceeds({"whole-documents", own});
+      });
+    for (auto& each : runs) each.join();
+  }
+}
+
+// A write that never ends holds the exit no longer than the gate's bound: the host then ends with
+// the status it gave exit.
+TEST_F(GuestHost, AnExitWaitsForAWriteThatNeverEndsOnlyAsLongAsItsBound) {
+  const auto start = std::chrono::steady_clock::now();
+  const HostOutcome outcome = RunHost({"endless-write", "-"});
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(outcome.hung) << outcome.errors;
+  EXPECT_EQ(outcome.status, 42) << outcome.errors;
+  EXPECT_GE(waited, std::chrono::seconds(10));
+  EXPECT_LT(waited, std::chrono::seconds(40));
+}
+
 // Whatever happens to a helper, or to the host around it, the host neither crashes nor hangs nor
 // loses a page, and every status says what happened: each case is a host of its own.
 TEST_F(GuestHost, WhateverHappensToItsHelpersItNeitherCrashesHangsNorLosesAPage) {
@@ -188,6 +229,8 @@ TEST_F(GuestHost, WhateverHappensToItsHelpersItNeitherCrashesHangsNorLosesAPage)
       {"merges while helpers are killed", {"merge-storm", threePages_, twoPages_, target_}, ""},
       {"documents saved while helpers are killed", {"save-storm", threePages_, target_}, ""},
       {"workers forked from 32 loading threads", {"forking", largeTarga_, jpeg_}, ""},
+      {"workers that draw text and write PDFs, forked from 16 threads that do so",
+       {"forking-writers", jpeg_, threePages_, (folder_ / "forking-writers").string()}, ""},
       {"close_range, then pidfds of the host's own", {"closing", largeTarga_}, ""},
       {"eight threads under RLIMIT_NOFILE 16", {"few-descriptors", largeTarga_, jpeg_, damagedTarga_}, ""},
       {"a helper stopped", {"stopped", largeTarga_}, ""},
@@ -198,9 +241,10 @@ TEST_F(GuestHost, WhateverHappensToItsHelpersItNeitherCrashesHangsNorLosesAPage)
       {"no /proc", {"no-proc", largeTarga_, jpeg_, kData + "/two-page-exif.tif"}, ""},
   };
   std::ofstream(folder_ / "two-bytes.jpg", std::ios::binary) << "\xFF\xD8";
+  std::filesystem::create_directories(folder_ / "forking-writers");
   for (const HostCase& c : cases) {
     SCOPED_TRACE(c.name);
-    if (kForkedChildrenCanHang && c.arguments.front() == "forking") {
+    if (kForkedChildrenCanHang && c.arguments.front().starts_with("forking")) {
       std::printf("note: %s: left to `make tsan`, where the sanitizer's allocator is safe across fork()\n",
                   c.name.c_str());
       continue;
@@ -213,6 +257,7 @@ TEST_F(GuestHost, WhateverHappensToItsHelpersItNeitherCrashesHangsNorLosesAPage)
     EXPECT_FALSE(outcome.hung) << "the host hung\n" << outcome.errors;
     EXPECT_EQ(outcome.signal, 0) << "the host died of a signal\n" << outcome.errors;
     EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_FALSE(SanitizerReported(outcome.errors)) << outcome.errors;
   }
 }
 

@@ -63,6 +63,9 @@ struct MultiBitmap {
   // A TIFF file the plug-in writes, which FreeImage knows by a name it cannot write; its pages
   // as they will be: the file's own (read again when written), those changed, those appended.
   std::string target;
+  // A GIF or icon file made new, which FreeImage knows by a name it cannot write either: the
+  // plug-in writes it through FreeImage into the file beside this target on closing.
+  std::string created;
   bool changed = false;  // pages appended or changed: closing writes the file anew
   int filePages = 0;
   std::map<int, std::unique_ptr<TiffPagesForHelper>> changedPages;

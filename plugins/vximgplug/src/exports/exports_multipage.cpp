@@ -119,11 +119,20 @@ uint32_t AddReadOnly(std::unique_ptr<MultiBitmap> multi) {
 // write it in the host, with libtiff's default strips): FreeImage knows the file by a name under
 // /proc/self/fd, which reads the file (through a stream of the plug-in's own) but where no file
 // can be made, so that its closing writes nothing. Empty when the file cannot be opened.
+constexpr const char* kUnwritableName = "/proc/self/fd/vximgplug-new-pages";
+
 std::string NameForFreeImage(MultiBitmap& multi, FREE_IMAGE_FORMAT fif, const std::string& path, bool createNew,
                              bool readOnly) {
+  // Other formats made new are written by the plug-in too (WriteCreatedFile): FreeImage's closing
+  // would write a spool file of its own beside the target, readable by all, and rename it over
+  // the file the library holds there, which would lose what the replaced file keeps.
+  if (fif != FIF_TIFF && createNew) {
+    multi.created = path;
+    return kUnwritableName;
+  }
   if (fif != FIF_TIFF || (readOnly && !createNew)) return path;
   multi.target = path;
-  if (createNew) return "/proc/self/fd/vximgplug-new-pages";
+  if (createNew) return kUnwritableName;
   FILE* file = vx::kernel::OpenRegularFileStream(path.c_str());
   if (!file) return "";
   multi.file = std::make_shared<OpenFile>(file);
@@ -166,6 +175,18 @@ bool WriteTiffPages(MultiBitmap& multi, int flags) {
     };
     written = SpoolDocument(multi, pages) ? SaveTiffPages(pages, flags, file, saveHere) : saveHere();
   }
+  FreeImage_CloseMultiBitmap(multi.multi, 0);  // frees the pages; writes nothing
+  multi.multi = nullptr;
+  return written && file.Commit();
+}
+
+// A GIF or icon file made new: FreeImage writes its pages into the file beside the target (the
+// file the engine handed over, where the target is one), which takes the target's place whole.
+bool WriteCreatedFile(MultiBitmap& multi, int flags) {
+  ReplacingFile file(multi.created);
+  const bool written =
+      file.IsOpen() &&
+      FreeImage_SaveMultiBitmapToHandle(multi.format, multi.multi, StdioCallbacks(), file.Stream(), flags) != FALSE;
   FreeImage_CloseMultiBitmap(multi.multi, 0);  // frees the pages; writes nothing
   multi.multi = nullptr;
   return written && file.Commit();
@@ -256,6 +277,7 @@ int32_t VXIMGPLUG_CloseMultiBitmap(uint32_t multiHandle, int32_t flags) {
     if (!freeImage) return 0;
     const int translated = TranslateSaveFlags(FromFreeImageFormat(multi->format), flags);
     if (!multi->target.empty() && multi->changed) return WriteTiffPages(*multi, translated) ? 1 : 0;
+    if (!multi->created.empty() && multi->changed) return WriteCreatedFile(*multi, translated) ? 1 : 0;
     FIMULTIBITMAP* m = multi->multi;
     multi->multi = nullptr;
     return FreeImage_CloseMultiBitmap(m, translated) ? 1 : 0;

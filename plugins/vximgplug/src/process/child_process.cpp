@@ -8,6 +8,7 @@ extern "C" {
 #include <sys/pidfd.h>
 }
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +44,31 @@ constexpr int kRequestsPerHelper = 4096;
 
 thread_local HelperFailure t_failure = HelperFailure::kNone;
 thread_local bool t_hostOutOfMemory = false;
+
+// A file by what it is: where it lies, and its size and last change, so that a file written anew
+// under the same number is another.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  struct timespec changed {};
+  bool operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+std::optional<FileIdentity> IdentityOf(int fd) {
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+// The file a helper last refused on this thread. One load asks helpers more than once (whether
+// the plug-in reads the file, then its pixels); a file a helper already refused keeps that
+// verdict when no helper can be had for the next question (a process limit that the refusing
+// helper's own end has not yet given back), instead of answering for want of a helper.
+thread_local std::optional<FileIdentity> t_refusedFile;
 
 // Idle helpers kept for loads on many threads at once: as many as threads may load at once on
 // this machine, bounded, so that threads loading together seldom wait for a helper to start.
@@ -271,6 +297,11 @@ Served Fail(HelperFailure why) {
   return Served::kFailed;
 }
 
+Served Refused(int source) {
+  t_refusedFile = IdentityOf(source);
+  return Served::kRefused;
+}
+
 }  // namespace
 
 bool ReadAll(int fd, void* data, size_t size, Deadline deadline) {
@@ -339,7 +370,9 @@ Attempt TryOn(std::unique_ptr<Helper> helper, const std::vector<uint8_t>& reques
 }  // namespace
 
 // The one rule for every request: served, refused by the file, or failed, with a lost helper
-// replaced and the request tried once more within the same deadline.
+// replaced and the request tried once more within the same deadline. A request about a file a
+// helper refused last on this thread, for which no helper can be had, is refused by the file: its
+// verdict is known.
 Served RunInHelper(const std::vector<uint8_t>& request, int source,
                    const std::function<bool(int fd, Deadline)>& consume, const NoteHandler& onNote) {
   if (source < 0) return t_failure == HelperFailure::kNone ? Served::kRefused : Served::kFailed;
@@ -348,14 +381,19 @@ Served RunInHelper(const std::vector<uint8_t>& request, int source,
     HelperFailure why = HelperFailure::kNone;
     // The helper first: a host short of descriptors has the most free while one starts.
     std::unique_ptr<Helper> helper = Pool().Take(why);
-    if (!helper) return Fail(why);
+    if (!helper) {
+      if (t_refusedFile && IdentityOf(source) == t_refusedFile) return Served::kRefused;
+      return Fail(why);
+    }
     if (!deadline) deadline = std::chrono::steady_clock::now() + kTimeLimit;
     const Attempt tried = TryOn(std::move(helper), request, source, *deadline, consume, onNote);
     if (tried.failure != HelperFailure::kNone) return Fail(tried.failure);
     switch (tried.answer) {
-      case Answer::kServed: return tried.consumed ? Served::kDone : Served::kRefused;
+      case Answer::kServed:
+        if (tried.consumed) return Served::kDone;
+        return Refused(source);
       case Answer::kRefused:
-      case Answer::kDeclined: return Served::kRefused;
+      case Answer::kDeclined: return Refused(source);
       case Answer::kOverdue: return Fail(HelperFailure::kCutOff);
       case Answer::kLost:
         if (attempt == 2) return Fail(HelperFailure::kCutOff);
