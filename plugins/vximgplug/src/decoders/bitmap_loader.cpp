@@ -166,9 +166,23 @@ HelperDecoders DecodersOf(FREE_IMAGE_FORMAT fif, const std::string& path, int32_
   return decoders;
 }
 
-// FreeImage is asked about the file in the helper only.
-FIBITMAP* LoadThroughFreeImage(int32_t format, const std::string& path, int32_t flags) {
-  if (ToFreeImageFormat(format) == FIF_UNKNOWN) return nullptr;
+FIBITMAP* LoadWhole(const std::string& path, FIBITMAP* (*decode)(std::vector<uint8_t>)) {
+  auto bytes = ReadWholeFile(path, kMaxCodedBytes);
+  return bytes ? decode(std::move(*bytes)) : nullptr;
+}
+
+FIBITMAP* DecodeG3Bytes(std::vector<uint8_t> bytes) { return DecodeRawG3(bytes); }
+
+// The plug-in's own decoders of formats FreeImage does not read, reading the file whole.
+FIBITMAP* (*OwnDecoder(int32_t format))(std::vector<uint8_t>) {
+  if (format == kFormatJbig) return DecodeJbig;
+  if (format == kFormatFaxG3) return DecodeG3Bytes;
+  return nullptr;
+}
+
+// Every file is decoded in the helper only.
+FIBITMAP* LoadThroughHelper(int32_t format, const std::string& path, int32_t flags) {
+  if (ToFreeImageFormat(format) == FIF_UNKNOWN && !OwnDecoder(format)) return nullptr;
   const SourceFile source(path);
   HelperRequest request;
   request.kind = RequestKind::kFile;
@@ -176,13 +190,6 @@ FIBITMAP* LoadThroughFreeImage(int32_t format, const std::string& path, int32_t 
   request.flags = flags;
   return LoadInHelper(EncodeRequest(request, path), source.get(), LoadsTopRowFirst(format));
 }
-
-FIBITMAP* LoadWhole(const std::string& path, FIBITMAP* (*decode)(std::vector<uint8_t>)) {
-  auto bytes = ReadWholeFile(path, kMaxCodedBytes);
-  return bytes ? decode(std::move(*bytes)) : nullptr;
-}
-
-FIBITMAP* DecodeG3Bytes(std::vector<uint8_t> bytes) { return DecodeRawG3(bytes); }
 
 }  // namespace
 
@@ -194,6 +201,8 @@ void TakeStoredColourSpace(FIBITMAP* dib, vx::gdiplus::codecs::StoredColourSpace
 }
 
 bool ServeFileLoad(const HelperRequest& request, const std::string& path, int reply) {
+  if (const auto decode = OwnDecoder(request.format))
+    return SendDecoded(reply, [&] { return LoadWhole(path, decode); }, nullptr);
   const FREE_IMAGE_FORMAT fif = ToFreeImageFormat(request.format);
   // Refused before any decoder ran, so nothing leaked: the helper answers nothing (the host reads
   // a refusal) and stays to serve again.
@@ -208,14 +217,7 @@ bool BitmapSizeAcceptable(FIBITMAP* dib) {
 
 LoadedBitmap LoadBitmapFile(int32_t format, const std::string& path, int32_t flags) {
   if (!IsNonEmptyRegularFile(path)) return {};
-  FIBITMAP* dib = nullptr;
-  if (format == kFormatJbig) {
-    dib = LoadWhole(path, DecodeJbig);
-  } else if (format == kFormatFaxG3) {
-    dib = LoadWhole(path, DecodeG3Bytes);
-  } else {
-    dib = LoadThroughFreeImage(format, path, flags);
-  }
+  FIBITMAP* dib = LoadThroughHelper(format, path, flags);
   if (!BitmapSizeAcceptable(dib)) {
     UnloadBitmap(dib);
     return {};
