@@ -4,7 +4,6 @@
 // (FreeImage, JBIG, raw G3), decodes it as a picture (FreeImage's loaders, the TIFF sample reader
 // and libtiff's RGBA reader, libjbig, libtiff's fax codec), streaming its rows through its window
 // and its description to the reply, and decodes a TIFF or GIF file page by page.
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "file_io.h"
 #include "format_numbers.h"
 #include "fuzz/helper_in_process.h"
 #include "helper/helper_setup.h"
@@ -27,24 +27,9 @@ using vximgplug::RequestKind;
 std::string g_path;
 int g_reply = -1;
 
-// A descriptor as the host sends it: closed once the request is served.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The request served over the file, its answer written to the reply from its start.
 bool Serve(const HelperRequest& request) {
-  const Descriptor source(open(g_path.c_str(), O_RDONLY | O_CLOEXEC));
+  const vximgplug::SourceFile source(g_path);
   if (source.get() < 0 || ftruncate(g_reply, 0) != 0 || lseek(g_reply, 0, SEEK_SET) != 0) return false;
   return fuzz_helper::ServedOrRefused(vximgplug::EncodeRequest(request, g_path), g_reply, source.get());
 }

@@ -97,30 +97,24 @@ bool TileRowsJoin(TIFF* tif, uint16_t samplesInPlane, uint16_t bits) {
   return tileWidth > 0 && (uint64_t{tileWidth} * samplesInPlane * bits) % 8 == 0;
 }
 
-// IEEE half: 1 sign, 5 exponent (bias 15) and 10 fraction bits.
-double HalfValue(uint64_t bits) {
-  const int exponent = static_cast<int>(bits >> 10) & 0x1F;
-  const double fraction = static_cast<double>(bits & 0x3FF);
-  const double magnitude = exponent == 0    ? std::ldexp(fraction, -24)
-                           : exponent == 31 ? (fraction == 0 ? HUGE_VAL : NAN)
-                                            : std::ldexp(1024 + fraction, exponent - 25);
-  return bits & 0x8000 ? -magnitude : magnitude;
-}
-
-// The 24-bit float of DNG and Photoshop files: 1 sign, 7 exponent (bias 63) and 16 fraction bits.
-double Float24Value(uint64_t bits) {
-  const int exponent = static_cast<int>(bits >> 16) & 0x7F;
-  const double fraction = static_cast<double>(bits & 0xFFFF);
-  const double magnitude = exponent == 0     ? std::ldexp(fraction, -78)
-                           : exponent == 127 ? (fraction == 0 ? HUGE_VAL : NAN)
-                                             : std::ldexp(65536 + fraction, exponent - 79);
-  return bits & 0x800000 ? -magnitude : magnitude;
+// Floats narrower than 32 bits, laid out as IEEE's: a sign, an exponent biased by half its range
+// (all ones for infinities and NaN, zero for values below the normal range), a fraction. Half
+// floats have 5 and 10 bits of them, the 24-bit floats of DNG and Photoshop files 7 and 16.
+double NarrowFloatValue(uint64_t bits, int exponentBits, int fractionBits) {
+  const int bias = (1 << (exponentBits - 1)) - 1;
+  const int allOnes = (1 << exponentBits) - 1;
+  const int exponent = static_cast<int>(bits >> fractionBits) & allOnes;
+  const double fraction = static_cast<double>(bits & ((uint64_t{1} << fractionBits) - 1));
+  const double magnitude = exponent == 0         ? std::ldexp(fraction, 1 - bias - fractionBits)
+                           : exponent == allOnes ? (fraction == 0 ? HUGE_VAL : NAN)
+                                                 : std::ldexp(std::ldexp(1.0, fractionBits) + fraction, exponent - bias - fractionBits);
+  return (bits >> (exponentBits + fractionBits)) & 1 ? -magnitude : magnitude;
 }
 
 double FloatValue(uint64_t bits, uint16_t width) {
   switch (width) {
-    case 16: return HalfValue(bits);
-    case 24: return Float24Value(bits);
+    case 16: return NarrowFloatValue(bits, 5, 10);
+    case 24: return NarrowFloatValue(bits, 7, 16);
     case 32: {
       float f;
       const auto word = static_cast<uint32_t>(bits);
