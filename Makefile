@@ -40,6 +40,7 @@ bench: deps
 	python3 bench/roundtrip.py build/bench
 	python3 bench/image_to_pdf.py build/bench
 	python3 bench/multipage_tiff.py build/bench
+	python3 bench/tiff_route_memory.py build/bench
 
 install: deps
 	@$(RELEASE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
