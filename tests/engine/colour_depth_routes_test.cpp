@@ -90,7 +90,8 @@ open(sys.argv[1], 'wb').write(b'II*\x00' + struct.pack('<I', 8 + len(data) + len
 // TIFF pages of layouts ImageMagick misreads or no tool writes, from a 16-bit PGM or PPM (P5, P6):
 // `void16` (SampleFormat 4), `signed16` (SampleFormat 2, with a twin of the same bytes marked
 // unsigned), `int24` (24-bit integers, each sample scaled from 16 bits exactly), `miniswhite8a`
-// (8-bit white-is-zero grey with associated alpha: the light premultiplied, counted from white).
+// (8-bit white-is-zero grey with associated alpha: the light premultiplied, counted from white),
+// `ycbcr420` (uncompressed YCbCr, chroma halved both ways: one sample of each per 2 x 2 block).
 constexpr const char* kHandTiffScript = R"(
 import struct, sys
 kind, source, out = sys.argv[1:4]
@@ -103,7 +104,8 @@ while len(fields) < 4:
     fields.append(data[at:end]); at = end
 w, h, spp = int(fields[1]), int(fields[2]), 3 if fields[0] == b'P6' else 1
 values = struct.unpack('>%dH' % (w * h * spp), data[at + 1:at + 1 + 2 * w * h * spp])
-def write(path, bits, sample_format, samples, photometric=None, alpha=None):
+def write(path, bits, sample_format, samples, photometric=None, alpha=None, tags=()):
+    count = len(samples)
     samples += b'\0' * (len(samples) % 2)
     channels = spp + (1 if alpha else 0)
     entries, tail, base = [], b'', 8 + len(samples)
@@ -117,9 +119,10 @@ def write(path, bits, sample_format, samples, photometric=None, alpha=None):
             tail += raw
     entry(256, 4, [w]); entry(257, 4, [h]); entry(258, 3, [bits] * channels); entry(259, 3, [1])
     entry(262, 3, [photometric if photometric is not None else 2 if spp == 3 else 1]); entry(273, 4, [8])
-    entry(277, 3, [channels]); entry(278, 4, [h]); entry(279, 4, [w * h * channels * bits // 8])
+    entry(277, 3, [channels]); entry(278, 4, [h]); entry(279, 4, [count])
     if alpha: entry(338, 3, [alpha])
     entry(339, 3, [sample_format] * channels)
+    for tag, values in tags: entry(tag, 3, values)
     ifd = struct.pack('<H', len(entries)) + b''.join(entries) + struct.pack('<I', 0)
     open(path, 'wb').write(b'II*\0' + struct.pack('<I', base + len(tail)) + samples + tail + ifd)
 words = struct.pack('<%dH' % len(values), *values)
@@ -136,6 +139,13 @@ elif kind == 'miniswhite8a':
         light, alpha = v >> 8, (i * 37) % 256
         pixels += [255 - (light * alpha + 127) // 255, alpha]
     write(out, 8, 1, bytes(pixels), photometric=0, alpha=1)
+elif kind == 'ycbcr420':
+    blocks = []
+    for by in range(0, h, 2):
+        for bx in range(0, w, 2):
+            at = lambda x, y, c: values[((by + y) * w + bx + x) * 3 + c] >> 8
+            blocks += [at(0, 0, 0), at(1, 0, 0), at(0, 1, 0), at(1, 1, 0), at(0, 0, 1), at(0, 0, 2)]
+    write(out, 8, 1, bytes(blocks), photometric=6, tags=[(530, [2, 2])])
 )";
 
 // How a case's pixels are judged beyond their format: nothing more; as RGB made of CMYK (PSNR
@@ -235,6 +245,9 @@ const FileCase kFiles[] = {
     {"grey-miniswhite-associated.tif",
      "convert photo.png -colorspace Gray -depth 16 grey16.pgm && /usr/bin/python3 hand_tiff.py miniswhite8a grey16.pgm {}",
      k32bppARGB, kGrey, Judge::LibtiffAlpha8},
+    // Layouts only libtiff's RGBA reader reads, read by it on both routes.
+    {"ycbcr420.tif", "convert photo.png -type TrueColor -depth 16 rgb16.ppm && /usr/bin/python3 hand_tiff.py ycbcr420 rgb16.ppm {}",
+     k32bppARGB, kYCbCr, Judge::Libtiff8},
     // CMYK with alpha keeps it.
     {"cmyka8-associated.tif", "", k32bppARGB, kCmyk, Judge::CmykAlpha},
     {"cmyka8.tif", "convert photo.png \\( photo.png -channel G -separate \\) -compose copy_opacity -composite -colorspace CMYK -depth 8 {}",

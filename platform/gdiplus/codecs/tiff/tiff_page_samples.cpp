@@ -362,6 +362,35 @@ bool ReadTiles(TIFF* tif, const StoredPage& page, const RowConverter& convert, s
 
 uint32_t OpaqueGrey(uint32_t v) { return kOpaqueBlack | v << 16 | v << 8 | v; }
 
+struct RgbaImageEnd {
+  TIFFRGBAImage* image;
+  ~RgbaImageEnd() { TIFFRGBAImageEnd(image); }
+};
+
+// The rows libtiff's RGBA reader decodes at once: a strip's, or a row of tiles'.
+uint32_t BandRows(TIFF* tif, uint32_t height) {
+  uint32_t rows = height;
+  if (TIFFIsTiled(tif))
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &rows);
+  else
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+  return std::clamp<uint32_t>(rows, 1, height);
+}
+
+// libtiff's raster holds A, B, G, R from the high byte, colours premultiplied: into B, G, R, A
+// bytes, straight.
+void StraightBgraInPlace(uint8_t* pixels, uint32_t width) {
+  for (uint8_t* p = pixels; p < pixels + 4 * size_t{width}; p += 4) {
+    const uint32_t v = channels::Load32(p);
+    const uint32_t a = TIFFGetA(v);
+    const auto straight = [a](uint32_t c) { return static_cast<uint8_t>(a == 255 ? c : channels::Unpremultiply8(c, a)); };
+    p[0] = straight(TIFFGetB(v));
+    p[1] = straight(TIFFGetG(v));
+    p[2] = straight(TIFFGetR(v));
+    p[3] = static_cast<uint8_t>(a);
+  }
+}
+
 }  // namespace
 
 std::optional<SampleLayout> PlanPageSamples(TIFF* tif) {
@@ -428,22 +457,28 @@ bool PageReadableThroughRgba(TIFF* tif) {
   return TIFFRGBAImageOK(tif, message) != 0;
 }
 
-bool ReadPageThroughRgba(TIFF* tif, uint32_t width, uint32_t height, uint8_t* bgra) {
-  if (width == 0 || height == 0 || !PageReadableThroughRgba(tif)) return false;
+bool ReadPageThroughRgba(TIFF* tif, const SampleRows& row) {
+  char message[1024] = {};
+  TIFFRGBAImage image{};
   // Stopping at the first strip or tile that does not decode: the reader would go on and leave
   // its rows as the memory held them.
-  if (!TIFFReadRGBAImageOriented(tif, width, height, reinterpret_cast<uint32_t*>(bgra), ORIENTATION_TOPLEFT, 1))
-    return false;
-  // libtiff's raster holds A, B, G, R from the high byte, colours premultiplied.
-  const size_t pixels = size_t{width} * height;
-  for (uint8_t* p = bgra; p < bgra + 4 * pixels; p += 4) {
-    const uint32_t v = channels::Load32(p);
-    const uint32_t a = TIFFGetA(v);
-    const auto straight = [a](uint32_t c) { return static_cast<uint8_t>(a == 255 ? c : channels::Unpremultiply8(c, a)); };
-    p[0] = straight(TIFFGetB(v));
-    p[1] = straight(TIFFGetG(v));
-    p[2] = straight(TIFFGetR(v));
-    p[3] = static_cast<uint8_t>(a);
+  if (!PageReadableThroughRgba(tif) || !TIFFRGBAImageBegin(&image, tif, 1, message)) return false;
+  const RgbaImageEnd end{&image};
+  image.req_orientation = ORIENTATION_TOPLEFT;
+  const uint32_t width = image.width, height = image.height;
+  if (width == 0 || height == 0) return false;
+  const uint32_t band = image.orientation == ORIENTATION_TOPLEFT ? BandRows(tif, height) : height;
+  if (!WithinLimit(uint64_t{width} * band * 4)) return false;
+  std::vector<uint32_t> raster(size_t{width} * band);
+  for (uint32_t top = 0; top < height; top += band) {
+    const uint32_t rows = std::min(band, height - top);
+    image.row_offset = static_cast<int>(top);
+    if (!TIFFRGBAImageGet(&image, raster.data(), width, rows)) return false;
+    for (uint32_t r = 0; r < rows; ++r) {
+      auto* bgra = reinterpret_cast<uint8_t*>(raster.data() + size_t{r} * width);
+      StraightBgraInPlace(bgra, width);
+      if (!row(top + r, bgra)) return false;
+    }
   }
   return true;
 }

@@ -65,10 +65,12 @@ bool ReadPageSamples(TIFF* tif, const SampleLayout& layout, const SampleRows& ro
 // takes is refused.
 bool PageReadableThroughRgba(TIFF* tif);
 
-// The pages PlanPageSamples leaves: libtiff's RGBA reader, whole, into `bgra` (width x height
-// pixels of B, G, R, A bytes, rows top down, alpha straight). False when libtiff cannot read the
-// layout or any strip or tile of it: a page partly read is no page.
-bool ReadPageThroughRgba(TIFF* tif, uint32_t width, uint32_t height, uint8_t* bgra);
+// The pages PlanPageSamples leaves, through libtiff's RGBA reader: rows of B, G, R, A bytes,
+// top down, alpha straight, handed to `row` as they are made (a strip or a row of tiles at a
+// time; the whole page at once where its orientation puts the top row elsewhere). False when
+// libtiff cannot read the layout or any strip or tile of it (a page partly read is no page), or
+// `row` returns false.
+bool ReadPageThroughRgba(TIFF* tif, const SampleRows& row);
 
 // Grey samples (and alpha) into pixels of three equal colour channels (and alpha).
 template <class Sample>

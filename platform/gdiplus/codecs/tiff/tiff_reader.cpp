@@ -122,8 +122,12 @@ Status ReadSamplePage(TIFF* tif, const PageLayout& l, const tiff::SampleLayout& 
 Status ReadThroughRgba(TIFF* tif, const PageLayout& l, DecodeBudget& budget, Frame& frame) {
   if (!tiff::PageReadableThroughRgba(tif)) return GenericError;
   if (Status s = NewFrame(budget, l.width, l.height, PixelFormat32bppARGB, frame); s != Ok) return s;
-  if (frame.stride != static_cast<INT>(l.width) * 4) return GenericError;
-  if (!tiff::ReadPageThroughRgba(tif, l.width, l.height, frame.scan0)) return GenericError;
+  const size_t rowBytes = size_t{l.width} * 4;
+  const bool read = tiff::ReadPageThroughRgba(tif, [&](uint32_t y, const uint8_t* bgra) {
+    std::copy_n(bgra, rowBytes, RowOf(frame, static_cast<INT>(y)));
+    return true;
+  });
+  if (!read) return GenericError;
   frame.imageFlags = ImageFlagsHasAlpha;
   return Ok;
 }

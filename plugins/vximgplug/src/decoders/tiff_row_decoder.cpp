@@ -145,14 +145,11 @@ bool ReadRows(TiffPage& page, const Put& put) {
     });
   }
   const size_t rowBytes = size_t{page.width} * 4;
-  const auto whole = std::make_unique_for_overwrite<uint8_t[]>(rowBytes * page.height);
-  if (!vx::tiff::ReadPageThroughRgba(page.tif.get(), page.width, page.height, whole.get())) return false;
-  for (uint32_t y = 0; y < page.height; ++y) {
+  return vx::tiff::ReadPageThroughRgba(page.tif.get(), [&](uint32_t y, const uint8_t* bgra) {
     uint8_t* row = put(y);
-    if (!row) return false;
-    std::copy_n(whole.get() + y * rowBytes, rowBytes, row);
-  }
-  return true;
+    if (row) std::copy_n(bgra, rowBytes, row);
+    return row != nullptr;
+  });
 }
 
 // The header's rows, top row first, into the stream to the host. A page that does not decode is
