@@ -99,7 +99,7 @@ bool TileRowsJoin(TIFF* tif, uint16_t samplesInPlane, uint16_t bits) {
 
 // Floats narrower than 32 bits, laid out as IEEE's: a sign, an exponent biased by half its range
 // (all ones for infinities and NaN, zero for values below the normal range), a fraction. Half
-// floats have 5 and 10 bits of them, the 24-bit floats of DNG and Photoshop files 7 and 16.
+// floats have 5 and 10 bits of them, the 24-bit floats of DNG files 7 and 16.
 double NarrowFloatValue(uint64_t bits, int exponentBits, int fractionBits) {
   const int bias = (1 << (exponentBits - 1)) - 1;
   const int allOnes = (1 << exponentBits) - 1;
