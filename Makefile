@@ -43,6 +43,7 @@ bench: deps
 	python3 bench/image_to_pdf.py build/bench
 	python3 bench/multipage_tiff.py build/bench
 	python3 bench/crowded_folder.py build/bench
+	python3 bench/tiff_route_memory.py build/bench
 
 install: deps
 	@$(RELEASE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DVEXIRO_INSTALL_DEBUG_INFO=$(INSTALL_DEBUG_INFO) >/dev/null
@@ -62,9 +63,11 @@ tsan: deps
 # is the one list of targets. `make fuzz-smoke` (CI, after `make test`) builds them all with clang
 # and runs each for a few seconds, so a target that no longer builds or crashes at once fails CI.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := fuzz_decoders fuzz_plugin_loaders fuzz_templates fuzz_registry fuzz_script_parser \
-  fuzz_metadata fuzz_pdf_members fuzz_readers
-# Crashes and slow inputs a run finds are written into the build tree, not the checkout.
+FUZZ_TARGETS := fuzz_decoders fuzz_plugin_loaders fuzz_helper_decoders fuzz_templates fuzz_registry \
+  fuzz_script_parser fuzz_metadata fuzz_pdf_members fuzz_readers
+# Crashes and slow inputs a run finds are written into the build tree, not the checkout. The
+# decoding helper run in one process fuzzes in jobs of child processes, as helpers serve: what a
+# refused file leaves behind (a helper leaves with it) ends with its job, not the run.
 FUZZ_FLAGS = -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -artifact_prefix=build/fuzz/artifacts/
 fuzz: deps
 	@command -v clang++ >/dev/null || { echo "fuzzing needs clang"; exit 1; }
@@ -74,6 +77,9 @@ fuzz: deps
 	build/fuzz/fuzz/fuzz_decoders $(FUZZ_FLAGS) build/fuzz/corpus fuzz/seeds
 	VEXIRO_PLUGIN_PATH=$(CURDIR)/build/fuzz/plugins build/fuzz/fuzz/fuzz_plugin_loaders \
 	  $(FUZZ_FLAGS) -timeout=60 build/fuzz/corpus-plugin fuzz/seeds fuzz/seeds-plugin
+	mkdir -p build/fuzz/corpus-helper
+	build/fuzz/fuzz/fuzz_helper_decoders $(FUZZ_FLAGS) -fork=1 -timeout=60 build/fuzz/corpus-helper \
+	  fuzz/seeds fuzz/seeds-plugin
 	mkdir -p build/fuzz/corpus-readers
 	VEXIRO_PLUGIN_PATH=$(CURDIR)/build/fuzz/plugins build/fuzz/fuzz/fuzz_readers \
 	  $(FUZZ_FLAGS) -timeout=60 build/fuzz/corpus-readers fuzz/seeds-readers

@@ -142,12 +142,12 @@ bool FileIsCMYK(const std::string& path) {
   if (multiPage) {
     // A document is judged by its first page.
     const uint32_t page = Vximgplug().LockPage(bitmap, 0);
-    cmyk = page != 0 && Vximgplug().GetColorType(page) == kColorTypeCMYK;
+    cmyk = page != 0 && PluginBitmapFromInk(page);
     if (page != 0) Vximgplug().UnlockPage(bitmap, page, false);
     Vximgplug().CloseMultiBitmap(bitmap, 0);
     if (file != 0) Vximgplug().CloseFileHandle(file);
   } else {
-    cmyk = Vximgplug().GetColorType(bitmap) == kColorTypeCMYK;
+    cmyk = PluginBitmapFromInk(bitmap);
     Vximgplug().Unload(bitmap);
   }
   return cmyk;

@@ -67,8 +67,9 @@ int32_t VximgplugGetFileFormat(const std::string& path);
 // A TIFF or GIF of several pages comes back as an open multi-page handle (multiPage set, the
 // open file in fileHandle, both the caller's to close); anything else as a single bitmap, 0 on
 // failure. A file the plug-in could not open page by page for want of a decoding helper is not
-// loaded as a single bitmap instead (that would be its first page only): 0. JPEG and TIFF files
-// keep their CMYK samples, which PluginBitmapToImage turns into RGB through the file's own profile.
+// loaded as a single bitmap instead (that would be its first page only): 0. JPEG files keep their
+// CMYK samples, which PluginBitmapToImage turns into RGB through the file's own profile; the
+// plug-in turns TIFF ink into RGB itself, by the same conversion.
 uint32_t VximgplugLoad(int32_t& format, const std::string& path, bool& multiPage, uint32_t& fileHandle);
 
 // Why the plug-in's last call on this thread found no decoding helper to serve it: OK when one
@@ -109,6 +110,10 @@ HBITMAP PluginBitmapToHBitmap(uint32_t bitmap, HDC dc, bool unload);
 // in `multiBitmap` and the flag cleared.
 VexiroStatus PluginBitmapToImage(uint32_t& bitmap, int32_t& id, bool& released, bool& lockedPage,
                                  uint32_t multiBitmap, int32_t format);
+// Whether the file a plug-in bitmap was read from stores ink (CMYK or YCCK samples), whatever
+// the bitmap holds now.
+bool PluginBitmapFromInk(uint32_t bitmap);
+
 // IPTC tags into the record's list, EXIF, GPS, main and XMP tags into property items; reports
 // the resolution the tags give (0 where they give none).
 void PluginMetadataToImage(int32_t id, uint32_t bitmap, float& verticalDpi, float& horizontalDpi);

@@ -88,7 +88,7 @@ class RowConverter {
 
  private:
   Samples samples_;
-  std::optional<codecs::InkToRgb24> ink_;
+  std::optional<codecs::InkToRgb> ink_;
 };
 
 // The plug-in reports a bitmap that holds its top row first with a negative height, as a

@@ -1,5 +1,6 @@
 // Plug-in bitmaps whose samples no platform format holds as they are (CMYK ink of any format;
-// 16-bit RGB, RGBA and grey of TIFF files), rebuilt row by row as the image the platform's own
+// 16-bit RGB, RGBA and grey of TIFF files, where the bitmap is not one the image may show turned
+// in place: a page an open document keeps), rebuilt row by row as the image the platform's own
 // decoders make of the same file.
 #pragma once
 #include <cstdint>

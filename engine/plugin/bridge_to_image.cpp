@@ -13,6 +13,7 @@
 #include "engine/plugin/api.h"
 #include "engine/plugin/bridge.h"
 #include "engine/plugin/bridge_converted_rows.h"
+#include "platform/gdiplus/codecs/frame_tools.h"
 #include "platform/gdiplus/codecs/stored_colour_space.h"
 #include "platform/gdiplus/image_io.h"
 #include "platform/gdi/gdi.h"
@@ -169,6 +170,27 @@ VexiroStatus ImageOverPluginPixels(const VximgplugApi& api, uint32_t bitmap, int
   return vexiro::OK;
 }
 
+// 16-bit colour of a TIFF file (grey comes spread over the channels) that the plug-in holds red
+// first in a bitmap of its own, not a page an open document keeps.
+bool HoldsWideTiffColour(const VximgplugApi& api, uint32_t bitmap, int32_t format, bool lockedPage) {
+  const int32_t type = api.GetImageType(bitmap);
+  return !lockedPage && format == PluginFormatTIFF && (type == ImageTypeRGB16 || type == ImageTypeRGBA16) &&
+         api.GetColorType(bitmap) != kColorTypeCMYK;
+}
+
+// The platform keeps 16-bit colour blue first: the bitmap's rows are turned in place and the image
+// shows them, so that the picture is never held twice (a copy of a 13000 x 13000 page would take
+// another gigabyte).
+VexiroStatus ImageOverSwappedPixels(const VximgplugApi& api, uint32_t bitmap, int32_t format, int32_t& id) {
+  const bool alpha = api.GetImageType(bitmap) == ImageTypeRGBA16;
+  uint8_t* bits = api.GetBits(bitmap);
+  const int32_t width = api.GetWidth(bitmap), height = api.GetHeight(bitmap), pitch = api.GetPitch(bitmap);
+  if (bits == nullptr || pitch < width * (alpha ? 8 : 6)) return vexiro::GenericError;
+  for (int32_t y = 0; y < height; ++y)
+    gdiplus::codecs::SwapRedBlue(reinterpret_cast<uint16_t*>(bits + static_cast<ptrdiff_t>(y) * pitch), width, alpha ? 4 : 3);
+  return ImageOverPluginPixels(api, bitmap, format, alpha ? gdiplus::PixelFormat64bppARGB : gdiplus::PixelFormat48bppRGB, id);
+}
+
 // The plug-in keeps whole dots per metre and reports whole dots per inch; tags within one dot of
 // that hold the same resolution exactly (72.5 dpi, 40 dots per centimetre).
 bool TagsRefine(float tag, int32_t whole) { return std::fabs(tag - static_cast<float>(whole)) < 1.0f; }
@@ -262,6 +284,10 @@ gdiplus::UINT StoredColourSpaceFlags(const VximgplugApi& api, uint32_t bitmap) {
 
 }  // namespace
 
+bool PluginBitmapFromInk(uint32_t bitmap) {
+  return (StoredColourSpaceFlags(Vximgplug(), bitmap) & gdiplus::ImageFlagsColorSpaceCMYK) != 0;
+}
+
 VexiroStatus PluginBitmapToImage(uint32_t& bitmap, int32_t& id, bool& released, bool& lockedPage,
                                  uint32_t multiBitmap, int32_t format) {
   const VximgplugApi& api = Vximgplug();
@@ -269,7 +295,10 @@ VexiroStatus PluginBitmapToImage(uint32_t& bitmap, int32_t& id, bool& released, 
   // Read before any conversion, which may leave a CMYK bitmap an RGB one.
   const gdiplus::UINT colourSpace = StoredColourSpaceFlags(api, bitmap);
   VexiroStatus status;
-  if (NeedsConvertedRows(api, bitmap, format)) {
+  if (HoldsWideTiffColour(api, bitmap, format, lockedPage)) {
+    status = ImageOverSwappedPixels(api, bitmap, format, id);
+    released = status != vexiro::OK;
+  } else if (NeedsConvertedRows(api, bitmap, format)) {
     released = true;
     status = ImageFromConvertedRows(api, bitmap, format, id);
   } else {

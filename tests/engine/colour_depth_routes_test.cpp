@@ -1,11 +1,14 @@
 // Colour and depth as the file holds them, the same through the format plug-in and the platform:
 // CMYK JPEGs and TIFFs from ImageMagick and Pillow (with and without their CMYK profile, and one
-// whose profile is of RGB), 8- and 16-bit TIFFs of every layout libtiff reads (planes, tiles,
-// grey with alpha, white-is-zero grey, associated alpha, 12-bit and float samples, a 16-bit
-// palette), the profiles savers write beside grey and colour samples, a palette's transparency,
-// and the JPEG decode itself. lcms2 (through Pillow's ImageCms) and ImageMagick judge the RGB made
-// of CMYK files, exiftool what the saved files declare, libtiff (tiff2rgba) and ImageMagick the
-// samples, djpeg the decoded JPEG bytes.
+// whose profile is of RGB, with and without alpha), TIFFs of every sample layout libtiff reads
+// (planes, tiles of 1 to 16 bits and palettes, grey with alpha, white-is-zero grey, associated
+// alpha; integers of 2 to 32 bits, signed and void ones, floats of 16, 24, 32 and 64 bits, a
+// 16-bit palette), the profiles savers write beside grey and colour samples, a palette's
+// transparency, and the JPEG decode itself. lcms2 (through Pillow's ImageCms) and ImageMagick judge
+// the RGB made of CMYK files, exiftool what the saved files declare, libtiff (tiff2rgba) and
+// ImageMagick the samples, djpeg the decoded JPEG bytes. Where ImageMagick misreads a layout (its
+// 24-bit integers, signed samples, which it offsets by half their range), the file is written by
+// hand beside the file ImageMagick reads right that holds the same values.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -29,7 +32,7 @@ using saving_test::Shell;
 constexpr const char* kCmykProfile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
 constexpr const char* kSrgbProfile = "/usr/share/color/icc/ghostscript/srgb.icc";
 constexpr const char* kGreyProfile = "/usr/share/color/icc/ghostscript/sgray.icc";
-constexpr int32_t k8bppIndexed = 0x30803, k24bppRGB = 0x21808, k32bppARGB = 0x26200A, k48bppRGB = 0x10300C,
+constexpr int32_t k1bppIndexed = 0x30101, k4bppIndexed = 0x30402, k8bppIndexed = 0x30803, k24bppRGB = 0x21808, k32bppARGB = 0x26200A, k48bppRGB = 0x10300C,
                   k64bppARGB = 0x34400D;
 constexpr int32_t kRgb = 1, kCmyk = 2, kGrey = 3, kYCbCr = 4, kYcck = 5;
 
@@ -84,11 +87,73 @@ ifd = struct.pack('<H', len(entries)) + b''.join(entries) + struct.pack('<I', 0)
 open(sys.argv[1], 'wb').write(b'II*\x00' + struct.pack('<I', 8 + len(data) + len(cmap)) + data + cmap + ifd)
 )";
 
+// TIFF pages of layouts ImageMagick misreads or no tool writes, from a 16-bit PGM or PPM (P5, P6):
+// `void16` (SampleFormat 4), `signed16` (SampleFormat 2, with a twin of the same bytes marked
+// unsigned), `int24` (24-bit integers, each sample scaled from 16 bits exactly), `miniswhite8a`
+// (8-bit white-is-zero grey with associated alpha: the light premultiplied, counted from white),
+// `ycbcr420` (uncompressed YCbCr, chroma halved both ways: one sample of each per 2 x 2 block).
+constexpr const char* kHandTiffScript = R"(
+import struct, sys
+kind, source, out = sys.argv[1:4]
+data = open(source, 'rb').read()
+fields, at = [], 0
+while len(fields) < 4:
+    while data[at:at + 1].isspace(): at += 1
+    end = at
+    while not data[end:end + 1].isspace(): end += 1
+    fields.append(data[at:end]); at = end
+w, h, spp = int(fields[1]), int(fields[2]), 3 if fields[0] == b'P6' else 1
+values = struct.unpack('>%dH' % (w * h * spp), data[at + 1:at + 1 + 2 * w * h * spp])
+def write(path, bits, sample_format, samples, photometric=None, alpha=None, tags=()):
+    count = len(samples)
+    samples += b'\0' * (len(samples) % 2)
+    channels = spp + (1 if alpha else 0)
+    entries, tail, base = [], b'', 8 + len(samples)
+    def entry(tag, kind, values):
+        nonlocal tail
+        raw = struct.pack('<%d%s' % (len(values), 'H' if kind == 3 else 'I'), *values)
+        if len(raw) <= 4:
+            entries.append(struct.pack('<HHI', tag, kind, len(values)) + raw.ljust(4, b'\0'))
+        else:
+            entries.append(struct.pack('<HHII', tag, kind, len(values), base + len(tail)))
+            tail += raw
+    entry(256, 4, [w]); entry(257, 4, [h]); entry(258, 3, [bits] * channels); entry(259, 3, [1])
+    entry(262, 3, [photometric if photometric is not None else 2 if spp == 3 else 1]); entry(273, 4, [8])
+    entry(277, 3, [channels]); entry(278, 4, [h]); entry(279, 4, [count])
+    if alpha: entry(338, 3, [alpha])
+    entry(339, 3, [sample_format] * channels)
+    for tag, values in tags: entry(tag, 3, values)
+    ifd = struct.pack('<H', len(entries)) + b''.join(entries) + struct.pack('<I', 0)
+    open(path, 'wb').write(b'II*\0' + struct.pack('<I', base + len(tail)) + samples + tail + ifd)
+words = struct.pack('<%dH' % len(values), *values)
+if kind == 'void16':
+    write(out, 16, 4, words)
+elif kind == 'signed16':
+    write(out, 16, 2, words)
+    write(sys.argv[4], 16, 1, words)
+elif kind == 'int24':
+    write(out, 24, 1, b''.join(((v * 16777215 + 32767) // 65535).to_bytes(3, 'little') for v in values))
+elif kind == 'miniswhite8a':
+    pixels = []
+    for i, v in enumerate(values):
+        light, alpha = v >> 8, (i * 37) % 256
+        pixels += [255 - (light * alpha + 127) // 255, alpha]
+    write(out, 8, 1, bytes(pixels), photometric=0, alpha=1)
+elif kind == 'ycbcr420':
+    blocks = []
+    for by in range(0, h, 2):
+        for bx in range(0, w, 2):
+            at = lambda x, y, c: values[((by + y) * w + bx + x) * 3 + c] >> 8
+            blocks += [at(0, 0, 0), at(1, 0, 0), at(0, 1, 0), at(1, 1, 0), at(0, 0, 1), at(0, 0, 2)]
+    write(out, 8, 1, bytes(blocks), photometric=6, tags=[(530, [2, 2])])
+)";
+
 // How a case's pixels are judged beyond their format: nothing more; as RGB made of CMYK (PSNR
-// against lcms2 or ImageMagick); as samples of 16 bits saved back exactly (ImageMagick reads the
-// saved TIFF as it reads the file); as 8-bit samples equal to ImageMagick's reading, or to
-// libtiff's (tiff2rgba).
-enum class Judge { Format, Cmyk, Samples16, Samples8, Libtiff8 };
+// against lcms2 or ImageMagick), with its alpha exactly ImageMagick's; as samples of 16 bits saved
+// back exactly (ImageMagick reads the saved TIFF as it reads the file, or its reference); as
+// 8-bit samples equal to ImageMagick's reading, to its reading rounded to 8 bits (samples of
+// other depths, palettes of 16-bit entries), or to libtiff's (tiff2rgba; with alpha, to half a level).
+enum class Judge { Format, Cmyk, CmykAlpha, Samples16, Samples8, Rounded8, Libtiff8, LibtiffAlpha8 };
 
 struct FileCase {
   const char* name;
@@ -96,6 +161,7 @@ struct FileCase {
   int32_t pixelFormat;
   int32_t colourSpace;
   Judge judge;
+  const char* reference = "";  // Samples16: the file of the folder ImageMagick reads the same values from
 };
 
 const FileCase kFiles[] = {
@@ -131,6 +197,63 @@ const FileCase kFiles[] = {
     {"float32.tif", "convert photo.png -type TrueColor -define quantum:format=floating-point -depth 32 {}", k48bppRGB, kRgb,
      Judge::Samples16},
     {"palette16.tif", "/usr/bin/python3 palette16.py {}", k48bppRGB, kRgb, Judge::Samples16},
+    // Half floats: ImageMagick reads them; FreeImage took them for RGB565 pixels.
+    {"white-fp16.tif", "", k48bppRGB, kGrey, Judge::Samples16},
+    {"grey-fp16.tif", "convert photo.png -colorspace Gray -define quantum:format=floating-point -depth 16 {}", k48bppRGB,
+     kGrey, Judge::Samples16},
+    {"rgb-fp16.tif", "convert photo.png -type TrueColor -define quantum:format=floating-point -depth 16 {}", k48bppRGB,
+     kRgb, Judge::Samples16},
+    {"grey-fp64.tif", "convert photo.png -colorspace Gray -define quantum:format=floating-point -depth 64 {}", k48bppRGB,
+     kGrey, Judge::Samples16},
+    {"rgb-fp64.tif", "convert photo.png -type TrueColor -define quantum:format=floating-point -depth 64 {}", k48bppRGB,
+     kRgb, Judge::Samples16},
+    {"grey32.tif", "convert photo.png -colorspace Gray -depth 32 {}", k48bppRGB, kGrey, Judge::Samples16},
+    {"rgb32.tif", "convert photo.png -type TrueColor -depth 32 {}", k48bppRGB, kRgb, Judge::Samples16},
+    {"grey-void16.tif", "convert photo.png -colorspace Gray -depth 16 grey16.pgm && /usr/bin/python3 hand_tiff.py void16 grey16.pgm {}",
+     k48bppRGB, kGrey, Judge::Samples16},
+    // Signed samples are read by their bits, as libtiff's RGBA reader (tiff2rgba) reads them: as
+    // their unsigned twin.
+    {"grey-s16.tif",
+     "convert photo.png -colorspace Gray -depth 16 grey16.pgm && /usr/bin/python3 hand_tiff.py signed16 grey16.pgm {} grey-u16.tif",
+     k48bppRGB, kGrey, Judge::Samples16, "grey-u16.tif"},
+    {"rgb-s16.tif",
+     "convert photo.png -type TrueColor -depth 16 rgb16.ppm && /usr/bin/python3 hand_tiff.py signed16 rgb16.ppm {} rgb-u16.tif",
+     k48bppRGB, kRgb, Judge::Samples16, "rgb-u16.tif"},
+    {"grey24.tif", "convert photo.png -colorspace Gray -depth 16 grey16.pgm && /usr/bin/python3 hand_tiff.py int24 grey16.pgm {}",
+     k48bppRGB, kGrey, Judge::Samples16, "grey16.pgm"},
+    {"rgb24.tif", "convert photo.png -type TrueColor -depth 16 rgb16.ppm && /usr/bin/python3 hand_tiff.py int24 rgb16.ppm {}",
+     k48bppRGB, kRgb, Judge::Samples16, "rgb16.ppm"},
+    // Depths below 8 other than the indexed formats' are scaled to 8 bits.
+    {"grey3.tif", "convert photo.png -colorspace Gray -depth 3 {}", k8bppIndexed, kGrey, Judge::Rounded8},
+    {"rgb3.tif", "convert photo.png -type TrueColor -depth 3 {}", k24bppRGB, kRgb, Judge::Rounded8},
+    {"grey5.tif", "convert photo.png -colorspace Gray -depth 5 {}", k8bppIndexed, kGrey, Judge::Rounded8},
+    {"rgb6.tif", "convert photo.png -type TrueColor -depth 6 {}", k24bppRGB, kRgb, Judge::Rounded8},
+    {"grey7.tif", "convert photo.png -colorspace Gray -depth 7 {}", k8bppIndexed, kGrey, Judge::Rounded8},
+    // Uncompressed tiles of 1 to 8 bits load as their strips do.
+    {"tiled-none-g1.tif", "", k1bppIndexed, kGrey, Judge::Samples8},
+    {"tiled-grey2.tif", "convert photo.png -colorspace Gray -depth 2 g.tif && tiffcp -c none -t -w 16 -l 16 g.tif {}",
+     k8bppIndexed, kGrey, Judge::Samples8},
+    {"tiled-grey4.tif", "convert photo.png -colorspace Gray -depth 4 g.tif && tiffcp -c none -t -w 16 -l 16 g.tif {}",
+     k4bppIndexed, kGrey, Judge::Samples8},
+    {"tiled-palette2.tif", "convert photo.png -colors 4 -type Palette p.tif && tiffcp -c none -t -w 16 -l 16 p.tif {}",
+     k4bppIndexed, kRgb, Judge::Rounded8},
+    {"tiled-palette4.tif", "convert photo.png -colors 16 -type Palette p.tif && tiffcp -c none -t -w 16 -l 16 p.tif {}",
+     k4bppIndexed, kRgb, Judge::Rounded8},
+    {"tiled-palette8.tif", "convert photo.png -type Palette p.tif && tiffcp -c none -t -w 16 -l 16 p.tif {}",
+     k8bppIndexed, kRgb, Judge::Rounded8},
+    // White-is-zero grey with associated alpha: turned, then made straight, as libtiff reads it.
+    {"grey-miniswhite-associated.tif",
+     "convert photo.png -colorspace Gray -depth 16 grey16.pgm && /usr/bin/python3 hand_tiff.py miniswhite8a grey16.pgm {}",
+     k32bppARGB, kGrey, Judge::LibtiffAlpha8},
+    // Layouts only libtiff's RGBA reader reads, read by it on both routes.
+    {"ycbcr420.tif", "convert photo.png -type TrueColor -depth 16 rgb16.ppm && /usr/bin/python3 hand_tiff.py ycbcr420 rgb16.ppm {}",
+     k32bppARGB, kYCbCr, Judge::Libtiff8},
+    // CMYK with alpha keeps it.
+    {"cmyka8-associated.tif", "", k32bppARGB, kCmyk, Judge::CmykAlpha},
+    {"cmyka8.tif", "convert photo.png \\( photo.png -channel G -separate \\) -compose copy_opacity -composite -colorspace CMYK -depth 8 {}",
+     k32bppARGB, kCmyk, Judge::CmykAlpha},
+    {"cmyka16.tif", "convert photo.png \\( photo.png -channel G -separate \\) -compose copy_opacity -composite -colorspace CMYK -depth 16 {}",
+     k32bppARGB, kCmyk, Judge::CmykAlpha},
 };
 
 class ColourDepthRoutes : public LoadingTest {
@@ -147,6 +270,7 @@ class ColourDepthRoutes : public LoadingTest {
                      .empty());
     std::ofstream(fixtures_.File("palette16.py")) << kPalette16Script;
     std::ofstream(fixtures_.File("psnr.py")) << kPsnrScript;
+    std::ofstream(fixtures_.File("hand_tiff.py")) << kHandTiffScript;
   }
 
   // Runs `command` in the fixture folder, its placeholders filled in.
@@ -216,19 +340,47 @@ TEST_F(ColourDepthRoutes, EveryFileLoadsAsItIsStoredOnBothRoutes) {
         ASSERT_EQ(engine_->SaveAsJPEG(jpeg, 90), vexiro::OK) << route;
         EXPECT_EQ(Exif("-ColorSpaceData -ColorComponents", jpeg), "-\t3\n") << route;
       }
+      if (c.judge == Judge::CmykAlpha) {
+        const std::string imagemagicks = fixtures_.File("imagemagick.png");
+        Shell("convert " + Quoted(path) + " -colorspace sRGB -channel RGBA -fx 'round(u*255)/255' -depth 8 " +
+              Quoted(imagemagicks));
+        const std::string theirAlpha = fixtures_.File("their-alpha.png"), ourAlpha = fixtures_.File("our-alpha.png");
+        Shell("convert " + Quoted(imagemagicks) + " -alpha extract " + Quoted(theirAlpha));
+        Shell("convert " + Quoted(mine) + " -alpha extract " + Quoted(ourAlpha));
+        EXPECT_EQ(Shell("compare -metric AE " + Quoted(theirAlpha) + " " + Quoted(ourAlpha) + " null: 2>&1"), "0")
+            << route << ": the alpha is the file's";
+        EXPECT_GE(std::atof(Shell("compare -metric PSNR " + Quoted(imagemagicks) + " " + Quoted(mine) + " null: 2>&1").c_str()),
+                  40.0)
+            << route;
+      }
       if (c.judge == Judge::Samples16) {
         const std::string tiff = fixtures_.File("out.tif");
+        const std::string reference = *c.reference ? fixtures_.File(c.reference) : path;
         ASSERT_EQ(engine_->SaveAsTIFF(tiff, vexiro::CompressionNone), vexiro::OK) << route;
         EXPECT_NE(Shell("tiffinfo " + Quoted(tiff) + " | grep 'Bits/Sample'").find("16"), std::string::npos) << route;
-        EXPECT_EQ(Shell("compare -metric AE " + Quoted(path) + " " + Quoted(tiff) + " null: 2>&1"), "0") << route;
+        EXPECT_EQ(Shell("compare -metric AE " + Quoted(reference) + " " + Quoted(tiff) + " null: 2>&1"), "0") << route;
       }
       if (c.judge == Judge::Samples8) {
         EXPECT_EQ(Shell("compare -metric AE " + Quoted(path) + " " + Quoted(mine) + " null: 2>&1"), "0") << route;
+      }
+      if (c.judge == Judge::Rounded8) {
+        // ImageMagick's own depth reduction truncates: its reading is rounded here instead.
+        const std::string rounded = fixtures_.File("rounded.png");
+        Shell("convert " + Quoted(path) + " -fx 'round(u*255)/255' -depth 8 " + Quoted(rounded));
+        EXPECT_EQ(Shell("compare -metric AE " + Quoted(rounded) + " " + Quoted(mine) + " null: 2>&1"), "0") << route;
       }
       if (c.judge == Judge::Libtiff8) {
         const std::string libtiffs = fixtures_.File("tiff2rgba.tif");
         Shell("tiff2rgba -n " + Quoted(path) + " " + Quoted(libtiffs));
         EXPECT_EQ(Shell("compare -metric AE " + Quoted(libtiffs) + " " + Quoted(mine) + " null: 2>&1"), "0") << route;
+      }
+      if (c.judge == Judge::LibtiffAlpha8) {
+        // tiff2rgba writes premultiplied samples, which ImageMagick makes straight in floating
+        // point: a sample that lies half-way between two levels may round either way.
+        const std::string libtiffs = fixtures_.File("tiff2rgba.tif");
+        Shell("tiff2rgba " + Quoted(path) + " " + Quoted(libtiffs));
+        EXPECT_EQ(Shell("compare -fuzz 0.5% -metric AE " + Quoted(libtiffs) + " " + Quoted(mine) + " null: 2>&1"), "0")
+            << route;
       }
     });
   }

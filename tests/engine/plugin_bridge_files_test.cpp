@@ -129,8 +129,10 @@ TEST_F(PluginMultiPageOpen, LockedPagesConvertAndGoBackToTheirFile) {
   }
 }
 
-// The engine converts CMYK samples itself, through the file's profile: both formats hand them over.
-TEST_F(PluginMultiPageOpen, JpegAndTiffKeepTheirCmykSamples) {
+// The engine converts a JPEG's CMYK samples itself, through the file's profile; a TIFF page's ink
+// arrives as RGB, made by the conversion the platform's TIFF decoder uses, its alpha kept. Both
+// still tell the file's ink.
+TEST_F(PluginMultiPageOpen, JpegKeepsItsCmykSamplesAndTiffInkArrivesAsRgb) {
   VX_REQUIRE_TOOL("convert");
   const VximgplugApi& api = Vximgplug();
   for (const char* name : {"cmyk.tif", "cmyk.jpg"}) {
@@ -140,8 +142,10 @@ TEST_F(PluginMultiPageOpen, JpegAndTiffKeepTheirCmykSamples) {
     uint32_t file = 0;
     const uint32_t bitmap = VximgplugLoad(format, path, multiPage, file);
     ASSERT_NE(bitmap, 0u) << name;
-    EXPECT_EQ(api.GetColorType(bitmap), 5) << name;
-    EXPECT_EQ(api.GetBPP(bitmap), 32) << name;
+    const bool jpeg = std::string(name) == "cmyk.jpg";
+    EXPECT_EQ(api.GetColorType(bitmap), jpeg ? 5 : 2) << name;
+    EXPECT_EQ(api.GetBPP(bitmap), jpeg ? 32 : 24) << name;
+    EXPECT_TRUE(PluginBitmapFromInk(bitmap)) << name;
     api.Unload(bitmap);
   }
 }

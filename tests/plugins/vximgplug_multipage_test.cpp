@@ -81,13 +81,14 @@ INSTANTIATE_TEST_SUITE_P(Plugin, ReadPages,
                          ::testing::Values(PagesCase{"three.tif", 18, 0}, PagesCase{"three.gif", 25, 2}),
                          [](const auto& info) { return std::string(info.param.format == 18 ? "Tiff" : "Gif"); });
 
-// A 4 x 2 grey TIFF of one uncompressed strip (at 8 bits, rows 0x10.. and 0x50..).
-std::vector<uint8_t> LonePageTiff(uint16_t bitsPerSample) {
+// A 4 x 2 TIFF of one sample a pixel in one uncompressed strip (at 8 bits, rows 0x10.. and
+// 0x50..), grey (photometric 1) or claiming RGB in its one sample (2).
+std::vector<uint8_t> LonePageTiff(uint16_t bitsPerSample, uint16_t photometric) {
   std::vector<uint8_t> b = {'I', 'I', 42, 0, 16, 0, 0, 0, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80};
   auto put16 = [&b](uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); };
   auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
   const std::vector<std::array<uint32_t, 3>> entries = {{256, 3, 4}, {257, 3, 2}, {258, 3, bitsPerSample},
-                                                        {259, 3, 1}, {262, 3, 1}, {273, 4, 8},
+                                                        {259, 3, 1}, {262, 3, photometric}, {273, 4, 8},
                                                         {277, 3, 1}, {278, 3, 2}, {279, 4, 8}};
   put16(static_cast<uint32_t>(entries.size()));
   for (const auto& [tag, type, value] : entries) put16(tag), put16(type), put32(1), put32(value);
@@ -98,6 +99,7 @@ std::vector<uint8_t> LonePageTiff(uint16_t bitsPerSample) {
 struct LonePageCase {
   const char* name;
   uint16_t bitsPerSample;
+  uint16_t photometric;
   bool decodes;
 };
 
@@ -109,7 +111,7 @@ TEST_P(LonePage, CountedFromItsDirectoryAndDecodedWhenUsed) {
   const LonePageCase& c = GetParam();
   TempFolder folder;
   const std::string path = folder / "one.tif";
-  WriteBytes(path, LonePageTiff(c.bitsPerSample));
+  WriteBytes(path, LonePageTiff(c.bitsPerSample, c.photometric));
   OpenedMulti viaFile = OpenForReading(path, 18, 0);
   for (const uint32_t multi : {viaFile.multi, Api().OpenMultiBitmap(18, path.c_str(), 0, 1, 0, 0),
                                Api().OpenMultiBitmap(18, path.c_str(), 0, 0, 0, 0)}) {
@@ -134,8 +136,8 @@ TEST_P(LonePage, CountedFromItsDirectoryAndDecodedWhenUsed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugin, LonePage,
-                         ::testing::Values(LonePageCase{"Sound", 8, true},
-                                           LonePageCase{"DepthTheDecoderRefuses", 3, false}),
+                         ::testing::Values(LonePageCase{"Sound", 8, 1, true},
+                                           LonePageCase{"LayoutTheDecoderRefuses", 8, 2, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WritePages, AnimatedGifKeepsDelaysDisposalAndLoopCount) {

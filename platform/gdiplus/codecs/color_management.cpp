@@ -15,43 +15,6 @@ namespace vx::gdiplus::codecs {
 
 namespace {
 
-constexpr size_t kProfileHeaderBytes = 128;
-
-struct ProfileCloser {
-  void operator()(void* profile) const { cmsCloseProfile(profile); }
-};
-using ProfileHandle = std::unique_ptr<void, ProfileCloser>;
-using TransformHandle = std::unique_ptr<void, TransformDeleter>;
-
-// Device links, abstract and named-colour profiles describe no device's pixels: a file that
-// embeds one is treated as having no usable profile.
-bool DescribesPixels(cmsHPROFILE profile) {
-  switch (cmsGetDeviceClass(profile)) {
-    case cmsSigInputClass:
-    case cmsSigDisplayClass:
-    case cmsSigOutputClass:
-    case cmsSigColorSpaceClass:
-      return true;
-    default:
-      return false;
-  }
-}
-
-ProfileHandle OpenProfile(Bytes bytes) {
-  if (bytes.size() < kProfileHeaderBytes || bytes.size() > kMaxProfileBytes) return nullptr;
-  ProfileHandle profile(cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size())));
-  if (profile && !DescribesPixels(profile.get())) return nullptr;
-  return profile;
-}
-
-// A transform from `source` to sRGB; alpha (the extra channel of alpha layouts) is copied.
-TransformHandle ToSrgb(cmsHPROFILE source, cmsUInt32Number inFormat, cmsUInt32Number outFormat) {
-  ProfileHandle srgb(cmsCreate_sRGBProfile());
-  if (!srgb) return nullptr;
-  const cmsUInt32Number flags = T_EXTRA(inFormat) ? cmsFLAGS_COPY_ALPHA : 0;
-  return TransformHandle(cmsCreateTransform(source, inFormat, srgb.get(), outFormat, INTENT_PERCEPTUAL, flags));
-}
-
 // The lcms2 layout of a frame's pixels (palette entries for indexed frames); 0 for layouts no
 // reader makes, which are left alone.
 cmsUInt32Number RgbLayoutOf(PixelFormat format) {
@@ -114,7 +77,7 @@ bool ConvertRgbFrame(Frame& frame, cmsHPROFILE profile) {
   if (StraightAlphaOf(frame.format) != frame.format) return ConvertPremultipliedFrame(frame, profile);
   const cmsUInt32Number layout = RgbLayoutOf(frame.format);
   if (layout == 0) return false;
-  TransformHandle transform = ToSrgb(profile, layout, layout);
+  TransformHandle transform = TransformToSrgb(profile, layout, layout);
   if (!transform) return false;
   if (IsIndexedPixelFormat(frame.format))
     TransformPalette(frame, transform.get());
@@ -128,7 +91,7 @@ bool ConvertRgbFrame(Frame& frame, cmsHPROFILE profile) {
 template <class Sample>
 std::vector<Sample> GreyTable(cmsHPROFILE profile) {
   constexpr bool kWide = sizeof(Sample) == 2;
-  TransformHandle transform = ToSrgb(profile, kWide ? TYPE_GRAY_16 : TYPE_GRAY_8, kWide ? TYPE_BGR_16 : TYPE_BGR_8);
+  TransformHandle transform = TransformToSrgb(profile, kWide ? TYPE_GRAY_16 : TYPE_GRAY_8, kWide ? TYPE_BGR_16 : TYPE_BGR_8);
   if (!transform) return {};
   constexpr size_t kLevels = size_t{1} << (8 * sizeof(Sample));
   std::vector<Sample> levels(kLevels);
@@ -179,12 +142,10 @@ bool ConvertGreyFrame(Frame& frame, cmsHPROFILE profile) {
 
 }  // namespace
 
-void TransformDeleter::operator()(void* transform) const { cmsDeleteTransform(transform); }
-
 bool ConvertFrameToSrgb(Frame& frame, Bytes bytes) {
   if (!frame.scan0 || frame.width <= 0 || frame.height <= 0) return false;
   try {
-    ProfileHandle profile = OpenProfile(bytes);
+    ProfileHandle profile = OpenDeviceProfile(bytes);
     if (!profile) return false;
     const cmsColorSpaceSignature space = cmsGetColorSpace(profile.get());
     const bool grey = (frame.imageFlags & ImageFlagsColorSpaceGRAY) != 0;
@@ -197,42 +158,10 @@ bool ConvertFrameToSrgb(Frame& frame, Bytes bytes) {
   return false;
 }
 
-CmykToSrgb::CmykToSrgb(Bytes bytes, bool inverted) {
-  ProfileHandle profile = OpenProfile(bytes);
-  if (!profile || cmsGetColorSpace(profile.get()) != cmsSigCmykData) return;
-  transform_ = ToSrgb(profile.get(), inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, TYPE_BGR_8);
-}
-
-void CmykToSrgb::ConvertRow(const uint8_t* cmyk, uint8_t* bgr, INT width) const {
-  cmsDoTransform(transform_.get(), cmyk, bgr, static_cast<cmsUInt32Number>(width));
-}
-
-InkToRgb24::InkToRgb24(Bytes profile, int bitsPerSample, int channels, INT width)
-    : bitsPerSample_(bitsPerSample), channels_(channels) {
-  if (!profile.empty()) profile_.emplace(profile, false);
-  if (profile_ && !*profile_) profile_.reset();
-  if (bitsPerSample != 8 || channels != 4) narrowed_.resize(static_cast<size_t>(std::max<INT>(width, 0)) * 4);
-}
-
-void InkToRgb24::ConvertRow(const uint8_t* ink, uint8_t* bgr, INT width) {
-  if (!narrowed_.empty()) {
-    for (size_t x = 0; x < static_cast<size_t>(width); ++x)
-      for (size_t c = 0; c < 4; ++c) {
-        const size_t at = x * static_cast<size_t>(channels_) + c;
-        narrowed_[x * 4 + c] = bitsPerSample_ == 8 ? ink[at] : static_cast<uint8_t>(channels::Narrow(channels::Load16(ink + 2 * at)));
-      }
-    ink = narrowed_.data();
-  }
-  if (profile_)
-    profile_->ConvertRow(ink, bgr, width);
-  else
-    CmykRowToRgb24(ink, false, bgr, width);
-}
-
-bool IsUsableProfile(Bytes bytes) { return OpenProfile(bytes) != nullptr; }
+bool IsUsableProfile(Bytes bytes) { return OpenDeviceProfile(bytes) != nullptr; }
 
 SrgbToRgbProfile::SrgbToRgbProfile(Bytes bytes) {
-  ProfileHandle profile = OpenProfile(bytes);
+  ProfileHandle profile = OpenDeviceProfile(bytes);
   if (!profile || cmsGetColorSpace(profile.get()) != cmsSigRgbData) return;
   ProfileHandle srgb(cmsCreate_sRGBProfile());
   if (!srgb) return;

@@ -10,51 +10,15 @@
 
 #include "platform/gdiplus/codecs/codec.h"
 #include "platform/gdiplus/codecs/decode_limits.h"
+#include "platform/gdiplus/codecs/ink_to_rgb.h"
+#include "platform/gdiplus/codecs/lcms_profiles.h"
 
 namespace vx::gdiplus::codecs {
-
-// Profiles larger than this are ignored; real ones are kilobytes, a few megabytes at most.
-constexpr size_t kMaxProfileBytes = size_t{16} << 20;
 
 // Converts the frame to sRGB in place through `profile`: RGB frames (24, 32 ARGB, 48, 64 ARGB
 // bits, or indexed through their palette) with an RGB profile, grey frames with a grey profile.
 // False, with the frame untouched, when the profile or the frame does not qualify.
 bool ConvertFrameToSrgb(Frame& frame, Bytes profile);
-
-// Turns CMYK rows into 24bppRGB (B, G, R) rows through a CMYK profile, for the readers that
-// would otherwise use the complement rule. One transform serves every row of a frame.
-struct TransformDeleter {
-  void operator()(void* transform) const;
-};
-
-class CmykToSrgb {
- public:
-  // `inverted`: the samples are stored complemented (0 is full ink), as Adobe's JPEG files do.
-  // The converter is empty when the profile is unusable or not a CMYK profile.
-  CmykToSrgb(Bytes profile, bool inverted);
-
-  explicit operator bool() const { return transform_ != nullptr; }
-  void ConvertRow(const uint8_t* cmyk, uint8_t* bgr, INT width) const;
-
- private:
-  std::unique_ptr<void, TransformDeleter> transform_;
-};
-
-// Rows of ink (cyan, magenta, yellow, black, 0 for no ink; 8 or 16 bits each, the first four of
-// `channels` samples a pixel) into 24bppRGB (B, G, R): through a CMYK profile where there is a
-// usable one, by the complement rule otherwise, from 8-bit ink (16-bit ink narrowed first). Both
-// routes turn a file's ink into colour through it.
-class InkToRgb24 {
- public:
-  InkToRgb24(Bytes profile, int bitsPerSample, int channels, INT width);
-  bool ThroughProfile() const { return profile_.has_value(); }
-  void ConvertRow(const uint8_t* ink, uint8_t* bgr, INT width);
-
- private:
-  std::optional<CmykToSrgb> profile_;
-  int bitsPerSample_, channels_;
-  std::vector<uint8_t> narrowed_;  // for ink that is not 8-bit C, M, Y, K alone
-};
 
 // True when the bytes are a profile lcms2 can open that describes a device's pixels, within
 // the size bound.

@@ -95,18 +95,6 @@ void GreyToRgb48(const uint16_t* grey, uint16_t* rgb, INT width) {
   for (INT x = 0; x < width; ++x, rgb += 3) rgb[0] = rgb[1] = rgb[2] = grey[x];
 }
 
-void CmykRowToRgb24(const uint8_t* cmyk, bool inverted, uint8_t* bgr, INT width) {
-  for (INT x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
-    const unsigned c = inverted ? cmyk[0] : 255u - cmyk[0];
-    const unsigned m = inverted ? cmyk[1] : 255u - cmyk[1];
-    const unsigned y = inverted ? cmyk[2] : 255u - cmyk[2];
-    const unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
-    bgr[0] = static_cast<uint8_t>((y * k + 127) / 255);
-    bgr[1] = static_cast<uint8_t>((m * k + 127) / 255);
-    bgr[2] = static_cast<uint8_t>((c * k + 127) / 255);
-  }
-}
-
 PixelFormat StoredLayout(PixelFormat f) {
   switch (f) {
     case PixelFormat1bppIndexed:

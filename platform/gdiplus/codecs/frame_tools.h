@@ -76,8 +76,4 @@ void SwapRedBlue(Sample* samples, INT width, int channels) {
 // 16-bit grey samples spread over the three channels of a 48-bit pixel.
 void GreyToRgb48(const uint16_t* grey, uint16_t* rgb, INT width);
 
-// Turns one row of CMYK samples into 24bppRGB (B, G, R) by the plain complement rule. Adobe's
-// JPEG files store the samples inverted, which `inverted` undoes.
-void CmykRowToRgb24(const uint8_t* cmyk, bool inverted, uint8_t* bgr, INT width);
-
 }  // namespace vx::gdiplus::codecs

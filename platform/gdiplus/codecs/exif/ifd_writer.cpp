@@ -52,11 +52,14 @@ bool IsMainAmongExif(uint32_t id) {
 }
 
 // Tags that describe the pixel layout: the writer of the file owns them, items never override them.
+// The sample ranges (Min/MaxSampleValue, SMin/SMaxSampleValue) belong to the samples read, not to
+// those written: a float page's range kept on 16-bit samples of another count made the file one
+// libtiff refuses.
 bool IsLayoutTag(uint32_t id) {
   static constexpr uint16_t kLayout[] = {0x00FE, 0x00FF, 0x0100, 0x0101, 0x0102, 0x0103, 0x0106, 0x010A,
-                                         0x0111, 0x0115, 0x0116, 0x0117, 0x011C, 0x0124, 0x0125, 0x013D,
-                                         0x0140, 0x0142, 0x0143, 0x0144, 0x0145, 0x014A, 0x0152, 0x0153,
-                                         0x015B, 0x0212};
+                                         0x0111, 0x0115, 0x0116, 0x0117, 0x0118, 0x0119, 0x011C, 0x0124,
+                                         0x0125, 0x013D, 0x0140, 0x0142, 0x0143, 0x0144, 0x0145, 0x014A,
+                                         0x0152, 0x0153, 0x0154, 0x0155, 0x015B, 0x0212};
   return std::find(std::begin(kLayout), std::end(kLayout), id) != std::end(kLayout) || (id >= 0x0200 && id <= 0x0209);
 }
 

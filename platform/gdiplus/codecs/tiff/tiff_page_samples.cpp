@@ -14,9 +14,10 @@ namespace {
 
 namespace channels = vx::gdiplus::channels;
 
-// Rows a buffer may be read past by the unpacking of odd depths, which loads three bytes at once.
+// Rows a buffer may be read past by the unpacking of odd depths, which loads five bytes at once.
 constexpr size_t kSlackBytes = 4;
 constexpr int kMaxSources = 5;  // four inks and alpha
+constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 
 uint16_t Field16(TIFF* tif, ttag_t tag) {
   uint16_t value = 0;
@@ -34,6 +35,17 @@ uint16_t PhotometricOf(TIFF* tif) {
 
 bool JpegYCbCr(TIFF* tif) {
   return PhotometricOf(tif) == PHOTOMETRIC_YCBCR && Field16(tif, TIFFTAG_COMPRESSION) == COMPRESSION_JPEG;
+}
+
+// Integers of every kind are read by their bits: void samples carry no sign, and signed ones are
+// taken as libtiff's RGBA reader takes them. Floats come in the four widths TIFF readers know.
+bool WholeSamples(uint16_t format, uint16_t bits) {
+  const bool integer = format == SAMPLEFORMAT_UINT || format == SAMPLEFORMAT_INT || format == SAMPLEFORMAT_VOID;
+  return integer && bits >= 1 && bits <= 32;
+}
+
+bool FloatSamples(uint16_t format, uint16_t bits) {
+  return format == SAMPLEFORMAT_IEEEFP && (bits == 16 || bits == 24 || bits == 32 || bits == 64);
 }
 
 // What the file stores, as the conversion to the plain layout needs it.
@@ -66,6 +78,18 @@ std::optional<SampleColour> ColourOf(uint16_t photometric, uint16_t inkSet) {
   }
 }
 
+// The nearest of the platform's indexed depths that holds values of `bits` bits.
+uint8_t IndexedDepth(uint16_t bits) { return bits == 1 ? 1 : bits <= 4 ? 4 : 8; }
+
+// One palette index, or a grey level of a depth the platform has an indexed format of, stays as
+// it is stored under its colour table; other grey depths are scaled.
+bool StaysIndexed(uint16_t photometric, uint16_t samples, uint16_t bits) {
+  if (samples != 1) return false;
+  if (photometric == PHOTOMETRIC_PALETTE) return bits <= 8;
+  return (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
+         (bits == 1 || bits == 4 || bits == 8);
+}
+
 // Tile rows laid side by side must leave no bits between them.
 bool TileRowsJoin(TIFF* tif, uint16_t samplesInPlane, uint16_t bits) {
   uint32_t tileWidth = 0;
@@ -73,14 +97,50 @@ bool TileRowsJoin(TIFF* tif, uint16_t samplesInPlane, uint16_t bits) {
   return tileWidth > 0 && (uint64_t{tileWidth} * samplesInPlane * bits) % 8 == 0;
 }
 
+// Floats narrower than 32 bits, laid out as IEEE's: a sign, an exponent biased by half its range
+// (all ones for infinities and NaN, zero for values below the normal range), a fraction. Half
+// floats have 5 and 10 bits of them, the 24-bit floats of DNG files 7 and 16.
+double NarrowFloatValue(uint64_t bits, int exponentBits, int fractionBits) {
+  const int bias = (1 << (exponentBits - 1)) - 1;
+  const int allOnes = (1 << exponentBits) - 1;
+  const int exponent = static_cast<int>(bits >> fractionBits) & allOnes;
+  const double fraction = static_cast<double>(bits & ((uint64_t{1} << fractionBits) - 1));
+  const double magnitude = exponent == 0         ? std::ldexp(fraction, 1 - bias - fractionBits)
+                           : exponent == allOnes ? (fraction == 0 ? HUGE_VAL : NAN)
+                                                 : std::ldexp(std::ldexp(1.0, fractionBits) + fraction, exponent - bias - fractionBits);
+  return (bits >> (exponentBits + fractionBits)) & 1 ? -magnitude : magnitude;
+}
+
+double FloatValue(uint64_t bits, uint16_t width) {
+  switch (width) {
+    case 16: return NarrowFloatValue(bits, 5, 10);
+    case 24: return NarrowFloatValue(bits, 7, 16);
+    case 32: {
+      float f;
+      const auto word = static_cast<uint32_t>(bits);
+      std::memcpy(&f, &word, sizeof f);
+      return f;
+    }
+    default: {
+      double d;
+      std::memcpy(&d, &bits, sizeof d);
+      return d;
+    }
+  }
+}
+
 // Rows of stored samples (one row of them all, or one row a plane) into rows of the layout:
-// widened to its depth, looked up in the palette, black-is-zero, alpha straight.
+// widened or narrowed to its depth, looked up in the palette, black-is-zero, alpha straight; the
+// values of Indexed pages as they are, repacked where their depth is another.
 class RowConverter {
  public:
   RowConverter(const StoredPage& page, const SampleLayout& layout) : page_(page), layout_(layout) {
-    maximum_ = page.bits >= 16 || page.floats ? 0xFFFF : (1u << page.bits) - 1;
-    plain_ = !page.separatePlanes && !page.floats && !page.palette && !page.minIsWhite && !page.premultiplied &&
-             page.bits == layout.depth && page.samples == layout.Channels();
+    const bool indexed = layout.colour == SampleColour::Indexed;
+    maximum_ = (uint64_t{1} << std::min<uint16_t>(page.bits, 32)) - 1;
+    full_ = (1u << layout.depth) - 1;
+    plain_ = page.bits == layout.depth &&
+             (indexed || (!page.separatePlanes && !page.floats && !page.palette && !page.minIsWhite &&
+                          !page.premultiplied && page.samples == layout.Channels()));
   }
 
   // How many of each pixel's samples are read: the colour samples, then alpha.
@@ -89,7 +149,9 @@ class RowConverter {
   // The row in the layout: the stored row itself where it already is, else made in `out`.
   const uint8_t* Convert(const std::array<const uint8_t*, kMaxSources>& rows, uint8_t* out) const {
     if (plain_) return rows[0];
-    if (layout_.depth == 8)
+    if (layout_.colour == SampleColour::Indexed)
+      ConvertValues(rows, out);
+    else if (layout_.depth == 8)
       ConvertTo<uint8_t>(rows, out);
     else
       ConvertTo<uint16_t>(rows, reinterpret_cast<uint16_t*>(out));
@@ -97,64 +159,85 @@ class RowConverter {
   }
 
  private:
-  // Sample `s` of pixel `x`: interleaved in the one row, or alone in its plane's row.
-  uint32_t Raw(const std::array<const uint8_t*, kMaxSources>& rows, int s, uint32_t x) const {
+  // Sample `s` of pixel `x` by its bits: interleaved in the one row, or alone in its plane's row.
+  // Whole bytes of 16 bits and more come in the machine's order (libtiff swaps them); other
+  // depths are packed from the high bit.
+  uint64_t Raw(const std::array<const uint8_t*, kMaxSources>& rows, int s, uint32_t x) const {
     const uint8_t* row = page_.separatePlanes ? rows[s] : rows[0];
     const size_t index = page_.separatePlanes ? x : size_t{x} * page_.samples + static_cast<size_t>(s);
     switch (page_.bits) {
       case 8: return row[index];
       case 16: return channels::Load16(row + 2 * index);
+      case 24: {
+        const uint8_t* at = row + 3 * index;
+        return uint64_t{at[0]} | uint64_t{at[1]} << 8 | uint64_t{at[2]} << 16;
+      }
       case 32: return channels::Load32(row + 4 * index);
+      case 64: return channels::Load64(row + 8 * index);
       default: {
         const size_t bit = index * page_.bits;
         const uint8_t* at = row + bit / 8;
-        const uint32_t word = uint32_t{at[0]} << 16 | uint32_t{at[1]} << 8 | at[2];
-        return (word >> (24 - bit % 8 - page_.bits)) & maximum_;
+        uint64_t word = 0;
+        for (int i = 0; i < 5; ++i) word = word << 8 | at[i];
+        return (word >> (40 - bit % 8 - page_.bits)) & maximum_;
       }
     }
   }
 
-  // A stored value at the layout's depth.
-  uint32_t Scaled(uint32_t raw) const {
+  // A stored value at the layout's depth: integers scaled with rounding, floats from the range
+  // SMinSampleValue .. SMaxSampleValue (0 .. 1 by default), NaN as 0.
+  uint32_t Scaled(uint64_t raw) const {
     if (page_.floats) {
-      float f;
-      std::memcpy(&f, &raw, sizeof f);
-      const double unit = (static_cast<double>(f) - page_.floatLow) / (page_.floatHigh - page_.floatLow);
-      if (!(unit > 0)) return 0;  // NaN as well
-      return unit >= 1 ? 0xFFFF : static_cast<uint32_t>(unit * 65535 + 0.5);
+      const double unit = (FloatValue(raw, page_.bits) - page_.floatLow) / (page_.floatHigh - page_.floatLow);
+      if (!(unit > 0)) return 0;
+      return unit >= 1 ? full_ : static_cast<uint32_t>(unit * full_ + 0.5);
     }
-    if (page_.bits == layout_.depth) return raw;
-    return (raw * 0xFFFFu + maximum_ / 2) / maximum_;
+    if (page_.bits == layout_.depth) return static_cast<uint32_t>(raw);
+    return static_cast<uint32_t>((raw * full_ + maximum_ / 2) / maximum_);
   }
 
   template <class Sample>
   void ConvertTo(const std::array<const uint8_t*, kMaxSources>& rows, Sample* out) const {
-    const uint32_t full = layout_.depth == 8 ? 0xFF : 0xFFFF;
     const int colours = layout_.ColourChannels();
     const int alphaSample = page_.fileColourSamples;
     for (uint32_t x = 0; x < page_.width; ++x, out += layout_.Channels()) {
       if (page_.palette) {
-        const uint32_t index = Raw(rows, 0, x);
+        const auto index = static_cast<size_t>(Raw(rows, 0, x));
         for (int c = 0; c < 3; ++c) out[c] = static_cast<Sample>(page_.map[c][index]);
       } else {
         for (int c = 0; c < colours; ++c) {
           const uint32_t v = Scaled(Raw(rows, c, x));
-          out[c] = static_cast<Sample>(page_.minIsWhite ? full - v : v);
+          out[c] = static_cast<Sample>(page_.minIsWhite ? full_ - v : v);
         }
       }
       if (!layout_.alpha) continue;
       const uint32_t a = Scaled(Raw(rows, alphaSample, x));
       out[colours] = static_cast<Sample>(a);
       if (!page_.premultiplied) continue;
+      // White-is-zero grey is turned first: what was premultiplied is the light, as libtiff's RGBA
+      // reader takes it.
       for (int c = 0; c < colours; ++c)
         out[c] = static_cast<Sample>(layout_.depth == 8 ? channels::Unpremultiply8(out[c], a)
                                                         : channels::Unpremultiply16(out[c], a));
     }
   }
 
+  // Values of 2, 3, 5, 6 or 7 bits into bytes or nibbles of the nearest indexed depth.
+  void ConvertValues(const std::array<const uint8_t*, kMaxSources>& rows, uint8_t* out) const {
+    if (layout_.depth == 4) std::fill_n(out, layout_.RowBytes(page_.width), uint8_t{0});
+    for (uint32_t x = 0; x < page_.width; ++x) {
+      const auto v = static_cast<uint8_t>(Raw(rows, 0, x));
+      if (layout_.depth == 8)
+        out[x] = v;
+      else
+        out[x / 2] |= static_cast<uint8_t>(x % 2 ? v : v << 4);
+    }
+  }
+
   const StoredPage& page_;
   const SampleLayout& layout_;
-  uint32_t maximum_ = 0xFF;
+  uint64_t maximum_ = 0xFF;
+  uint32_t full_ = 0xFF;
   bool plain_ = false;
 };
 
@@ -277,23 +360,44 @@ bool ReadTiles(TIFF* tif, const StoredPage& page, const RowConverter& convert, s
   return true;
 }
 
-}  // namespace
+uint32_t OpaqueGrey(uint32_t v) { return kOpaqueBlack | v << 16 | v << 8 | v; }
 
-bool StaysIndexed(TIFF* tif) {
-  const uint16_t bits = Field16(tif, TIFFTAG_BITSPERSAMPLE);
-  const uint16_t photometric = PhotometricOf(tif);
-  const bool greyOrPalette = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||
-                             photometric == PHOTOMETRIC_PALETTE;
-  return greyOrPalette && Field16(tif, TIFFTAG_SAMPLESPERPIXEL) == 1 && (bits == 1 || bits == 4 || bits == 8) &&
-         Field16(tif, TIFFTAG_SAMPLEFORMAT) == SAMPLEFORMAT_UINT && !TIFFIsTiled(tif);
+struct RgbaImageEnd {
+  TIFFRGBAImage* image;
+  ~RgbaImageEnd() { TIFFRGBAImageEnd(image); }
+};
+
+// The rows libtiff's RGBA reader decodes at once: a strip's, or a row of tiles'.
+uint32_t BandRows(TIFF* tif, uint32_t height) {
+  uint32_t rows = height;
+  if (TIFFIsTiled(tif))
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &rows);
+  else
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+  return std::clamp<uint32_t>(rows, 1, height);
 }
 
+// libtiff's raster holds A, B, G, R from the high byte, colours premultiplied: into B, G, R, A
+// bytes, straight.
+void StraightBgraInPlace(uint8_t* pixels, uint32_t width) {
+  for (uint8_t* p = pixels; p < pixels + 4 * size_t{width}; p += 4) {
+    const uint32_t v = channels::Load32(p);
+    const uint32_t a = TIFFGetA(v);
+    const auto straight = [a](uint32_t c) { return static_cast<uint8_t>(a == 255 ? c : channels::Unpremultiply8(c, a)); };
+    p[0] = straight(TIFFGetB(v));
+    p[1] = straight(TIFFGetG(v));
+    p[2] = straight(TIFFGetR(v));
+    p[3] = static_cast<uint8_t>(a);
+  }
+}
+
+}  // namespace
+
 std::optional<SampleLayout> PlanPageSamples(TIFF* tif) {
-  if (StaysIndexed(tif)) return std::nullopt;
   const uint16_t bits = Field16(tif, TIFFTAG_BITSPERSAMPLE);
   const uint16_t format = Field16(tif, TIFFTAG_SAMPLEFORMAT);
-  const bool floats = format == SAMPLEFORMAT_IEEEFP && bits == 32;
-  const bool whole = format == SAMPLEFORMAT_UINT && bits >= 8 && bits <= 16;
+  const bool floats = FloatSamples(format, bits);
+  const bool whole = WholeSamples(format, bits);
   if (!floats && !whole) return std::nullopt;
   // libtiff's JPEG codec hands YCbCr pages over as RGB when asked.
   uint16_t photometric = PhotometricOf(tif);
@@ -301,21 +405,41 @@ std::optional<SampleLayout> PlanPageSamples(TIFF* tif) {
     if (bits != 8 || !TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB)) return std::nullopt;
     photometric = PHOTOMETRIC_RGB;
   }
-  const std::optional<SampleColour> colour = ColourOf(photometric, Field16(tif, TIFFTAG_INKSET));
+  std::optional<SampleColour> colour = ColourOf(photometric, Field16(tif, TIFFTAG_INKSET));
   if (!colour) return std::nullopt;
   const bool palette = photometric == PHOTOMETRIC_PALETTE;
   const uint16_t samples = Field16(tif, TIFFTAG_SAMPLESPERPIXEL);
   const int fileColours = FileColourSamples(photometric);
-  if (samples < fileColours || (palette && (samples != 1 || bits <= 8 || floats))) return std::nullopt;
+  if (samples < fileColours || (palette && (samples != 1 || !whole || bits > 16))) return std::nullopt;
   uint16_t* map[3] = {};
   if (palette && !TIFFGetField(tif, TIFFTAG_COLORMAP, &map[0], &map[1], &map[2])) return std::nullopt;
   const bool separate = Field16(tif, TIFFTAG_PLANARCONFIG) == PLANARCONFIG_SEPARATE && samples > 1;
   if (TIFFIsTiled(tif) && !TileRowsJoin(tif, separate ? 1 : samples, bits)) return std::nullopt;
   SampleLayout layout;
+  if (whole && StaysIndexed(photometric, samples, bits)) {
+    layout.colour = SampleColour::Indexed;
+    layout.depth = IndexedDepth(bits);
+    return layout;
+  }
   layout.colour = *colour;
   layout.alpha = samples > fileColours;
-  layout.depth = whole && bits == 8 ? 8 : 16;
+  layout.depth = whole && bits <= 8 ? 8 : 16;
   return layout;
+}
+
+std::vector<uint32_t> PageColours(TIFF* tif, const SampleLayout& layout) {
+  std::vector<uint32_t> colours(size_t{1} << layout.depth, kOpaqueBlack);
+  const size_t stored = size_t{1} << std::min<uint16_t>(Field16(tif, TIFFTAG_BITSPERSAMPLE), layout.depth);
+  const uint16_t photometric = PhotometricOf(tif);
+  uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+  if (photometric == PHOTOMETRIC_PALETTE && TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) && r && g && b) {
+    for (size_t i = 0; i < stored; ++i)
+      colours[i] = kOpaqueBlack | channels::Narrow(r[i]) << 16 | channels::Narrow(g[i]) << 8 | channels::Narrow(b[i]);
+    return colours;
+  }
+  for (size_t i = 0; i < stored; ++i) colours[i] = OpaqueGrey(static_cast<uint32_t>(stored > 1 ? i * 255 / (stored - 1) : 0));
+  if (photometric == PHOTOMETRIC_MINISWHITE) std::reverse(colours.begin(), colours.begin() + static_cast<ptrdiff_t>(stored));
+  return colours;
 }
 
 bool ReadPageSamples(TIFF* tif, const SampleLayout& layout, const SampleRows& row) {
@@ -326,6 +450,37 @@ bool ReadPageSamples(TIFF* tif, const SampleLayout& layout, const SampleRows& ro
   if (page.tiled) return ReadTiles(tif, page, convert, out, row);
   if (page.separatePlanes) return ReadPlaneStrips(tif, page, convert, out, row);
   return ReadScanlines(tif, page, convert, out, row);
+}
+
+bool PageReadableThroughRgba(TIFF* tif) {
+  char message[1024] = {};
+  return TIFFRGBAImageOK(tif, message) != 0;
+}
+
+bool ReadPageThroughRgba(TIFF* tif, const SampleRows& row) {
+  char message[1024] = {};
+  TIFFRGBAImage image{};
+  // Stopping at the first strip or tile that does not decode: the reader would go on and leave
+  // its rows as the memory held them.
+  if (!PageReadableThroughRgba(tif) || !TIFFRGBAImageBegin(&image, tif, 1, message)) return false;
+  const RgbaImageEnd end{&image};
+  image.req_orientation = ORIENTATION_TOPLEFT;
+  const uint32_t width = image.width, height = image.height;
+  if (width == 0 || height == 0) return false;
+  const uint32_t band = image.orientation == ORIENTATION_TOPLEFT ? BandRows(tif, height) : height;
+  if (!WithinLimit(uint64_t{width} * band * 4)) return false;
+  std::vector<uint32_t> raster(size_t{width} * band);
+  for (uint32_t top = 0; top < height; top += band) {
+    const uint32_t rows = std::min(band, height - top);
+    image.row_offset = static_cast<int>(top);
+    if (!TIFFRGBAImageGet(&image, raster.data(), width, rows)) return false;
+    for (uint32_t r = 0; r < rows; ++r) {
+      auto* bgra = reinterpret_cast<uint8_t*>(raster.data() + size_t{r} * width);
+      StraightBgraInPlace(bgra, width);
+      if (!row(top + r, bgra)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace vx::tiff

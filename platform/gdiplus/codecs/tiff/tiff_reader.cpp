@@ -1,14 +1,18 @@
-// TIFF files through libtiff: every directory is one page. Bilevel, 4- and 8-bit grey and palette
-// pages stay indexed; every page of plain samples (8 to 16 bits or floats; grey, RGB or CMYK, with
-// or without alpha; in strips or tiles, interleaved or in planes) is read through the reader the
-// format plug-in shares, into the platform format that holds its samples (grey and RGB of 16 bits
-// as 48/64-bit pixels, alpha straight, CMYK as 24bppRGB with the CMYK flag); any other layout
-// (YCbCr without JPEG, depths below 8, CIE L*a*b* ...) goes through libtiff's RGBA reader. The tags
-// of each page become its property items. CMYK samples become sRGB through the page's own profile
-// where it has one, and no profile stays with the RGB made of them, nor one of another colour
-// space than a page's grey or RGB samples; when colour management is asked for, an RGB or grey
-// page with an embedded profile is converted to sRGB through it. The colour-space flags say what
-// the page stores, whatever it became.
+// TIFF files through libtiff: every directory is one page. Every page whose samples the reader
+// the format plug-in shares reads is read through it: one index or grey level of 1, 4 or 8 bits
+// stays indexed under its colour table (a grey ramp, white first for white-is-zero), in strips or
+// tiles; other pages of plain samples (integers of 1 to 32 bits, floats; grey, RGB or CMYK, with
+// or without alpha; in strips or tiles, interleaved or in planes) come in the platform format
+// that holds their samples (grey and RGB of more than 8 bits as 48/64-bit pixels, alpha
+// straight, CMYK as 24bppRGB, or 32bppARGB with its alpha, with the CMYK flag); the other layouts
+// (YCbCr without JPEG, CIE L*a*b*, LogLuv, old-style JPEG ...) go through libtiff's RGBA reader,
+// which refuses what it cannot read whole. The plug-in reads each page through the same code, so
+// a page reads, or is refused, alike on both routes. The tags of each page become its property
+// items. CMYK samples become sRGB through the page's own profile where it has one, and no
+// profile stays with the RGB made of them, nor one of another colour space than a page's grey or
+// RGB samples; when colour management is asked for, an RGB or grey page with an embedded profile
+// is converted to sRGB through it. The colour-space flags say what the page stores, whatever it
+// became.
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -50,22 +54,6 @@ PageLayout ReadLayout(TIFF* tif) {
   return l;
 }
 
-// The colour table of an indexed page: its colour map, or a grey ramp (reversed for white-is-zero).
-std::vector<ARGB> PalettePage(TIFF* tif, const PageLayout& l) {
-  const size_t count = size_t{1} << l.bits;
-  if (l.photometric == PHOTOMETRIC_PALETTE) {
-    uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
-    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b) return GreyPalette(count);
-    std::vector<ARGB> palette(count);
-    for (size_t i = 0; i < count; ++i)
-      palette[i] = OpaqueRgb(channels::Narrow(r[i]), channels::Narrow(g[i]), channels::Narrow(b[i]));
-    return palette;
-  }
-  std::vector<ARGB> palette = GreyPalette(count);
-  if (l.photometric == PHOTOMETRIC_MINISWHITE) std::reverse(palette.begin(), palette.end());
-  return palette;
-}
-
 Bytes IccProfileOf(TIFF* tif) {
   uint32_t length = 0;
   void* profile = nullptr;
@@ -73,25 +61,23 @@ Bytes IccProfileOf(TIFF* tif) {
   return Bytes(static_cast<const uint8_t*>(profile), length);
 }
 
-Status ReadIndexedPage(TIFF* tif, const PageLayout& l, DecodeBudget& budget, Frame& frame) {
-  const PixelFormat format = l.bits == 1 ? PixelFormat1bppIndexed : l.bits == 4 ? PixelFormat4bppIndexed : PixelFormat8bppIndexed;
-  if (Status s = NewFrame(budget, l.width, l.height, format, frame); s != Ok) return s;
-  SetPalette(frame, PalettePage(tif, l));
-  const tmsize_t lineSize = TIFFScanlineSize(tif);
-  const size_t rowBytes = (static_cast<size_t>(frame.width) * GetPixelFormatSize(format) + 7) / 8;
-  if (lineSize <= 0 || static_cast<size_t>(lineSize) < rowBytes) return GenericError;
-  std::vector<uint8_t> line(static_cast<size_t>(lineSize));
-  for (INT y = 0; y < frame.height; ++y) {
-    if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(y), 0) < 0) return GenericError;
-    std::copy_n(line.data(), rowBytes, RowOf(frame, y));
-  }
+Status ReadIndexedPage(TIFF* tif, const PageLayout& l, const tiff::SampleLayout& s, DecodeBudget& budget,
+                       Frame& frame) {
+  const PixelFormat format = s.depth == 1 ? PixelFormat1bppIndexed : s.depth == 4 ? PixelFormat4bppIndexed : PixelFormat8bppIndexed;
+  if (Status st = NewFrame(budget, l.width, l.height, format, frame); st != Ok) return st;
+  SetPalette(frame, tiff::PageColours(tif, s));
+  const size_t rowBytes = s.RowBytes(l.width);
+  const bool read = tiff::ReadPageSamples(tif, s, [&](uint32_t y, const uint8_t* values) {
+    std::copy_n(values, rowBytes, RowOf(frame, static_cast<INT>(y)));
+    return true;
+  });
   frame.imageFlags = 0;
-  return Ok;
+  return read ? Ok : GenericError;
 }
 
-// The platform format that holds a page of plain samples as they are (ink becomes 24-bit RGB).
+// The platform format that holds a page of plain samples as they are (ink becomes RGB).
 PixelFormat FormatHolding(const tiff::SampleLayout& s) {
-  if (s.colour == tiff::SampleColour::Cmyk) return PixelFormat24bppRGB;
+  if (s.colour == tiff::SampleColour::Cmyk) return s.alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB;
   if (s.depth == 16) return s.alpha ? PixelFormat64bppARGB : PixelFormat48bppRGB;
   if (s.alpha) return PixelFormat32bppARGB;
   return s.colour == tiff::SampleColour::Grey ? PixelFormat8bppIndexed : PixelFormat24bppRGB;
@@ -117,9 +103,9 @@ Status ReadSamplePage(TIFF* tif, const PageLayout& l, const tiff::SampleLayout& 
   const PixelFormat format = FormatHolding(s);
   if (Status st = NewFrame(budget, l.width, l.height, format, frame); st != Ok) return st;
   if (format == PixelFormat8bppIndexed) SetPalette(frame, GreyPalette(256));
-  // Ink becomes sRGB as the plug-in's route turns the same samples (alpha left out).
-  std::optional<InkToRgb24> ink;
-  if (s.colour == tiff::SampleColour::Cmyk) ink.emplace(profile, s.depth, s.Channels(), frame.width);
+  // Ink becomes sRGB as the plug-in's route turns the same samples.
+  std::optional<InkToRgb> ink;
+  if (s.colour == tiff::SampleColour::Cmyk) ink.emplace(profile, s.depth, s.Channels(), frame.width, s.alpha);
   profileApplied = ink && ink->ThroughProfile();
   const bool read = tiff::ReadPageSamples(tif, s, [&](uint32_t y, const uint8_t* samples) {
     uint8_t* row = RowOf(frame, static_cast<INT>(y));
@@ -134,18 +120,14 @@ Status ReadSamplePage(TIFF* tif, const PageLayout& l, const tiff::SampleLayout& 
 }
 
 Status ReadThroughRgba(TIFF* tif, const PageLayout& l, DecodeBudget& budget, Frame& frame) {
-  char message[1024] = {};
-  if (!TIFFRGBAImageOK(tif, message)) return GenericError;
+  if (!tiff::PageReadableThroughRgba(tif)) return GenericError;
   if (Status s = NewFrame(budget, l.width, l.height, PixelFormat32bppARGB, frame); s != Ok) return s;
-  static_assert(sizeof(uint32_t) == 4);
-  std::vector<uint32_t> raster(static_cast<size_t>(l.width) * l.height);
-  if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.data(), ORIENTATION_TOPLEFT, 0)) return GenericError;
-  for (INT y = 0; y < frame.height; ++y) {
-    auto* row = reinterpret_cast<ARGB*>(RowOf(frame, y));
-    const uint32_t* src = raster.data() + static_cast<size_t>(y) * l.width;
-    for (INT x = 0; x < frame.width; ++x)
-      row[x] = TIFFGetA(src[x]) << 24 | TIFFGetR(src[x]) << 16 | TIFFGetG(src[x]) << 8 | TIFFGetB(src[x]);
-  }
+  const size_t rowBytes = size_t{l.width} * 4;
+  const bool read = tiff::ReadPageThroughRgba(tif, [&](uint32_t y, const uint8_t* bgra) {
+    std::copy_n(bgra, rowBytes, RowOf(frame, static_cast<INT>(y)));
+    return true;
+  });
+  if (!read) return GenericError;
   frame.imageFlags = ImageFlagsHasAlpha;
   return Ok;
 }
@@ -168,10 +150,10 @@ Status ReadPage(TIFF* tif, const TiffLayout& file, const DecodeOptions& options,
   const Bytes profile = IccProfileOf(tif);
   bool profileApplied = false;
   Status read = Ok;
-  if (tiff::StaysIndexed(tif))
-    read = ReadIndexedPage(tif, l, budget, frame);
-  else if (const std::optional<tiff::SampleLayout> samples = tiff::PlanPageSamples(tif))
-    read = ReadSamplePage(tif, l, *samples, profile, budget, frame, profileApplied);
+  if (const std::optional<tiff::SampleLayout> samples = tiff::PlanPageSamples(tif))
+    read = samples->colour == tiff::SampleColour::Indexed
+               ? ReadIndexedPage(tif, l, *samples, budget, frame)
+               : ReadSamplePage(tif, l, *samples, profile, budget, frame, profileApplied);
   else
     read = ReadThroughRgba(tif, l, budget, frame);
   if (read != Ok) return read;

@@ -155,33 +155,30 @@ DirectDecode JpegDecodedDirectly(const std::string& path, int32_t flags) {
   return {header, [path, width, height, bpp](RowStream& stream) { return DecodeJpegRows(path, width, height, bpp, stream); }};
 }
 
-// In the helper: a TIFF page of plain samples is decoded by the reader the platform shares; the
-// description FreeImage gives it (where it can read the page at all) is kept, with the tags it
-// misses read from the file.
+// In the helper: a TIFF file's first page is decoded by the code the platform reads it with, or
+// refused as the platform refuses it; the description FreeImage gives it (where it can read the
+// page at all) is kept, with the tags it misses read from the file.
 DirectDecode TiffDecodedDirectly(const std::string& path, int32_t flags) {
   if (!ClaimedSizeAcceptable(FIF_TIFF, path)) return {};
-  DirectDecode direct = DecodeTiffSamplesDirectly(OpenTiffPage(path, 0), (flags & TIFF_CMYK) != 0, [&] {
+  DirectDecode direct = DecodeTiffPageDirectly(OpenTiffPage(path, 0), [&] {
     return FreeImage_Load(FIF_TIFF, path.c_str(), flags | FIF_LOAD_NOPIXELS);
   });
   TakeTagsPastFreeImage(FIF_TIFF, direct.header, path);
   return direct;
 }
 
-std::function<DirectDecode()> DirectDecoder(FREE_IMAGE_FORMAT fif, const std::string& path, int32_t flags) {
-  if (fif == FIF_JPEG && (flags & ~JPEG_CMYK) == 0) return [&path, flags] { return JpegDecodedDirectly(path, flags); };
-  if (fif == FIF_TIFF && (flags & ~TIFF_CMYK) == 0) return [&path, flags] { return TiffDecodedDirectly(path, flags); };
-  return nullptr;
-}
+// The decoders of a file in the helper: one that writes its rows itself, tried first where there
+// is one, and FreeImage's (none for TIFF, whose pages only the shared reader reads).
+struct HelperDecoders {
+  std::function<FIBITMAP*()> whole;
+  std::function<DirectDecode()> direct;
+};
 
-// FreeImage is asked about the file in the helper only.
-FIBITMAP* LoadThroughFreeImage(int32_t format, const std::string& path, int32_t flags) {
-  if (ToFreeImageFormat(format) == FIF_UNKNOWN) return nullptr;
-  const SourceFile source(path);
-  HelperRequest request;
-  request.kind = RequestKind::kFile;
-  request.format = format;
-  request.flags = flags;
-  return LoadInHelper(EncodeRequest(request, path), source.get(), LoadsTopRowFirst(format));
+HelperDecoders DecodersOf(FREE_IMAGE_FORMAT fif, const std::string& path, int32_t flags) {
+  if (fif == FIF_TIFF) return {nullptr, [&path, flags] { return TiffDecodedDirectly(path, flags); }};
+  HelperDecoders decoders{[&path, fif, flags] { return DecodeInHelper(fif, path, flags); }, nullptr};
+  if (fif == FIF_JPEG && (flags & ~JPEG_CMYK) == 0) decoders.direct = [&path, flags] { return JpegDecodedDirectly(path, flags); };
+  return decoders;
 }
 
 FIBITMAP* LoadWhole(const std::string& path, FIBITMAP* (*decode)(std::vector<uint8_t>)) {
@@ -190,6 +187,24 @@ FIBITMAP* LoadWhole(const std::string& path, FIBITMAP* (*decode)(std::vector<uin
 }
 
 FIBITMAP* DecodeG3Bytes(std::vector<uint8_t> bytes) { return DecodeRawG3(bytes); }
+
+// The plug-in's own decoders of formats FreeImage does not read, reading the file whole.
+FIBITMAP* (*OwnDecoder(int32_t format))(std::vector<uint8_t>) {
+  if (format == kFormatJbig) return DecodeJbig;
+  if (format == kFormatFaxG3) return DecodeG3Bytes;
+  return nullptr;
+}
+
+// Every file is decoded in the helper only.
+FIBITMAP* LoadThroughHelper(int32_t format, const std::string& path, int32_t flags) {
+  if (ToFreeImageFormat(format) == FIF_UNKNOWN && !OwnDecoder(format)) return nullptr;
+  const SourceFile source(path);
+  HelperRequest request;
+  request.kind = RequestKind::kFile;
+  request.format = format;
+  request.flags = flags;
+  return LoadInHelper(EncodeRequest(request, path), source.get(), LoadsTopRowFirst(format));
+}
 
 }  // namespace
 
@@ -201,12 +216,14 @@ void TakeStoredColourSpace(FIBITMAP* dib, vx::gdiplus::codecs::StoredColourSpace
 }
 
 bool ServeFileLoad(const HelperRequest& request, const std::string& path, int reply) {
+  if (const auto decode = OwnDecoder(request.format))
+    return SendDecoded(reply, [&] { return LoadWhole(path, decode); }, nullptr);
   const FREE_IMAGE_FORMAT fif = ToFreeImageFormat(request.format);
   // Refused before any decoder ran, so nothing leaked: the helper answers nothing (the host reads
   // a refusal) and stays to serve again.
   if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif) || ContentContradicts(fif, path)) return true;
-  return SendDecoded(reply, [&] { return DecodeInHelper(fif, path, request.flags); },
-                     DirectDecoder(fif, path, request.flags));
+  const HelperDecoders decoders = DecodersOf(fif, path, request.flags);
+  return SendDecoded(reply, decoders.whole, decoders.direct);
 }
 
 bool BitmapSizeAcceptable(FIBITMAP* dib) {
@@ -215,14 +232,7 @@ bool BitmapSizeAcceptable(FIBITMAP* dib) {
 
 LoadedBitmap LoadBitmapFile(int32_t format, const std::string& path, int32_t flags) {
   if (!IsNonEmptyRegularFile(path)) return {};
-  FIBITMAP* dib = nullptr;
-  if (format == kFormatJbig) {
-    dib = LoadWhole(path, DecodeJbig);
-  } else if (format == kFormatFaxG3) {
-    dib = LoadWhole(path, DecodeG3Bytes);
-  } else {
-    dib = LoadThroughFreeImage(format, path, flags);
-  }
+  FIBITMAP* dib = LoadThroughHelper(format, path, flags);
   if (!BitmapSizeAcceptable(dib)) {
     UnloadBitmap(dib);
     return {};

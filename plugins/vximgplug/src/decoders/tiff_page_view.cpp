@@ -127,13 +127,9 @@ FIBITMAP* LoadTiffPage(const std::string& path, uint64_t directoryOffset, int fl
   io.tell_proc = TellView;
   TiffPtr tif = OpenTiffPage(path, directoryOffset);
   const vx::gdiplus::codecs::StoredColourSpace stored = TiffPageColourSpace(tif.get());
-  FIBITMAP* dib = LoadTiffPageSamples(std::move(tif), (flags & TIFF_CMYK) != 0, [&] {
+  FIBITMAP* dib = DecodeTiffPageWhole(std::move(tif), [&] {
     return FreeImage_LoadFromHandle(FIF_TIFF, &io, view.get(), flags | FIF_LOAD_NOPIXELS);
   });
-  if (!dib) {
-    if (std::fseek(view->file.get(), 0, SEEK_SET) != 0) return nullptr;
-    dib = FreeImage_LoadFromHandle(FIF_TIFF, &io, view.get(), flags);
-  }
   TakeTagsFromTiffDirectory(dib, path, directoryOffset);
   TakeStoredColourSpace(dib, stored);
   return dib;

@@ -1,7 +1,7 @@
-// One page of a TIFF file decoded on its own: a page of plain samples through the reader the
-// platform shares, any other by FreeImage, which reads the file through a view whose header names
-// that page's directory as the first, so it decodes (or describes) the page without walking the
-// directories before it (its own page access walks them all for every page).
+// One page of a TIFF file decoded on its own, by the code the platform's TIFF decoder reads it with,
+// and described by FreeImage, which reads the file through a view whose header names that page's
+// directory as the first, so it describes the page without walking the directories before it (its
+// own page access walks them all for every page).
 #pragma once
 #include <FreeImage.h>
 

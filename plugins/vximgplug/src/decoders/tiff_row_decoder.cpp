@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <optional>
+#include <vector>
 
 #include "bilevel_bitmap.h"
 #include "decoders/tiff_page_view.h"
 #include "memory_tiff.h"
+#include "platform/gdiplus/codecs/ink_to_rgb.h"
 #include "platform/gdiplus/codecs/tiff/tiff_page_samples.h"
 
 // FreeImage makes bitmaps without pixels through this (its loaders' FIF_LOAD_NOPIXELS); the
@@ -29,24 +32,38 @@ uint16_t Field16(TIFF* tif, ttag_t tag) {
   return value;
 }
 
-// A page open at its directory, of plain samples.
-struct PlainPage {
+std::vector<uint8_t> ProfileOf(TIFF* tif) {
+  uint32_t length = 0;
+  void* profile = nullptr;
+  if (!TIFFGetField(tif, TIFFTAG_ICCPROFILE, &length, &profile) || !profile) return {};
+  const auto* bytes = static_cast<const uint8_t*>(profile);
+  return std::vector<uint8_t>(bytes, bytes + length);
+}
+
+// A page open at its directory, and how it is read: in `layout` through the sample reader, or,
+// without one, whole through libtiff's RGBA reader.
+struct TiffPage {
   TiffPtr tif;
-  SampleLayout layout;
+  std::optional<SampleLayout> layout;
   uint32_t width = 0, height = 0;
+  std::vector<uint8_t> profile;
+  std::optional<vx::gdiplus::codecs::InkToRgb> ink;  // CMYK pages: their ink made RGB, as the platform does
 };
 
-std::shared_ptr<PlainPage> PlainPageOf(TiffPtr open, bool keepInk) {
+std::shared_ptr<TiffPage> PageOf(TiffPtr open) {
   if (!open) return nullptr;
-  auto page = std::make_shared<PlainPage>();
+  auto page = std::make_shared<TiffPage>();
   page->tif = std::move(open);
   TIFF* tif = page->tif.get();
-  const std::optional<SampleLayout> layout = vx::tiff::PlanPageSamples(tif);
-  if (!layout || (layout->colour == SampleColour::Cmyk && !keepInk)) return nullptr;
+  page->layout = vx::tiff::PlanPageSamples(tif);
+  if (!page->layout && !vx::tiff::PageReadableThroughRgba(tif)) return nullptr;
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &page->width);
   TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &page->height);
   if (!DimensionsAcceptable(page->width, page->height)) return nullptr;
-  page->layout = *layout;
+  page->profile = ProfileOf(tif);
+  if (page->layout && page->layout->colour == SampleColour::Cmyk)
+    page->ink.emplace(page->profile, page->layout->depth, page->layout->Channels(), static_cast<int32_t>(page->width),
+                      page->layout->alpha);
   return page;
 }
 
@@ -55,37 +72,32 @@ struct BitmapKind {
   unsigned bpp;
 };
 
-BitmapKind KindHolding(const SampleLayout& s) {
-  if (s.depth == 16) {
-    if (s.colour == SampleColour::Grey && !s.alpha) return {FIT_UINT16, 16};
-    if (s.colour == SampleColour::Rgb && !s.alpha) return {FIT_RGB16, 48};
-    return {FIT_RGBA16, 64};
-  }
-  if (s.colour == SampleColour::Grey && !s.alpha) return {FIT_BITMAP, 8};
-  if (s.colour == SampleColour::Rgb && !s.alpha) return {FIT_BITMAP, 24};
+BitmapKind KindHolding(const std::optional<SampleLayout>& s) {
+  if (!s) return {FIT_BITMAP, 32};
+  if (s->colour == SampleColour::Indexed) return {FIT_BITMAP, s->depth};
+  if (s->colour == SampleColour::Cmyk) return {FIT_BITMAP, s->alpha ? 32u : 24u};
+  if (s->depth == 16) return s->alpha ? BitmapKind{FIT_RGBA16, 64} : BitmapKind{FIT_RGB16, 48};
+  if (s->colour == SampleColour::Grey && !s->alpha) return {FIT_BITMAP, 8};
+  if (s->colour == SampleColour::Rgb && !s->alpha) return {FIT_BITMAP, 24};
   return {FIT_BITMAP, 32};
 }
 
-void GiveGreyPalette(FIBITMAP* dib) {
+// The colours of an indexed bitmap: the page's colour table, or the grey ramp of 8-bit grey.
+void GivePalette(const TiffPage& page, FIBITMAP* dib) {
   RGBQUAD* palette = FreeImage_GetPalette(dib);
   if (!palette) return;
-  for (unsigned i = 0; i < 256; ++i) {
-    const auto v = static_cast<BYTE>(i);
-    palette[i] = RGBQUAD{v, v, v, 0};
+  const SampleLayout& s = *page.layout;
+  std::vector<uint32_t> colours = s.colour == SampleColour::Indexed ? vx::tiff::PageColours(page.tif.get(), s)
+                                                                     : std::vector<uint32_t>();
+  const unsigned count = FreeImage_GetColorsUsed(dib);
+  for (unsigned i = 0; i < count; ++i) {
+    const uint32_t c = i < colours.size() ? colours[i] : 0xFF000000u | i << 16 | i << 8 | i;
+    palette[i] = RGBQUAD{static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16), 0};
   }
 }
 
-// The page's own profile, and the mark of ink that FreeImage's bitmaps carry with it.
-void GiveProfile(TIFF* tif, const SampleLayout& s, FIBITMAP* dib) {
-  uint32_t length = 0;
-  void* profile = nullptr;
-  if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &length, &profile) && profile && length > 0)
-    FreeImage_CreateICCProfile(dib, profile, static_cast<long>(length));
-  if (s.colour == SampleColour::Cmyk) FreeImage_GetICCProfile(dib)->flags |= FIICC_COLOR_IS_CMYK;
-}
-
 // A bitmap of the kind that holds the page, with FreeImage's description of it (which it frees).
-FIBITMAP* BitmapFor(const PlainPage& page, bool withPixels, FIBITMAP* described) {
+FIBITMAP* BitmapFor(const TiffPage& page, bool withPixels, FIBITMAP* described) {
   const BitmapKind kind = KindHolding(page.layout);
   const bool rgbMasks = kind.type == FIT_BITMAP && kind.bpp >= 24;
   FIBITMAP* dib = FreeImage_AllocateHeaderT(withPixels ? FALSE : TRUE, kind.type, static_cast<int>(page.width),
@@ -95,26 +107,25 @@ FIBITMAP* BitmapFor(const PlainPage& page, bool withPixels, FIBITMAP* described)
   if (dib && described) FreeImage_CloneMetadata(dib, described);
   if (described) FreeImage_Unload(described);
   if (!dib) return nullptr;
-  if (kind.bpp == 8) GiveGreyPalette(dib);
-  GiveProfile(page.tif.get(), page.layout, dib);
+  if (kind.bpp <= 8) GivePalette(page, dib);
+  // Ink made RGB keeps no CMYK profile: it describes samples the bitmap no longer holds.
+  if (!page.profile.empty() && !page.ink)
+    FreeImage_CreateICCProfile(dib, const_cast<uint8_t*>(page.profile.data()), static_cast<long>(page.profile.size()));
   return dib;
 }
 
 // The plain samples as the bitmap holds them: 8-bit colour blue first, 16-bit colour red first,
-// grey with alpha spread over three channels, ink without its alpha.
-void PutRow(const SampleLayout& s, const uint8_t* samples, uint8_t* row, uint32_t width) {
+// grey of 16 bits or with alpha spread over three channels, ink made RGB.
+void PutRow(TiffPage& page, const uint8_t* samples, uint8_t* row) {
+  const SampleLayout& s = *page.layout;
+  const uint32_t width = page.width;
   if (s.colour == SampleColour::Cmyk) {
-    const size_t sampleBytes = s.depth / 8, pixelBytes = sampleBytes * static_cast<size_t>(s.Channels());
-    if (!s.alpha) {
-      std::copy_n(samples, s.RowBytes(width), row);
-      return;
-    }
-    for (uint32_t x = 0; x < width; ++x) std::copy_n(samples + x * pixelBytes, 4 * sampleBytes, row + x * 4 * sampleBytes);
-  } else if (s.colour == SampleColour::Grey && s.alpha) {
+    page.ink->ConvertRow(samples, row, static_cast<int32_t>(width));
+  } else if (s.colour == SampleColour::Grey && (s.alpha || s.depth == 16)) {
     if (s.depth == 8)
-      vx::tiff::SpreadGrey(samples, true, row, width);
+      vx::tiff::SpreadGrey(samples, s.alpha, row, width);
     else
-      vx::tiff::SpreadGrey(reinterpret_cast<const uint16_t*>(samples), true, reinterpret_cast<uint16_t*>(row), width);
+      vx::tiff::SpreadGrey(reinterpret_cast<const uint16_t*>(samples), s.alpha, reinterpret_cast<uint16_t*>(row), width);
   } else if (s.colour == SampleColour::Rgb && s.depth == 8) {
     vx::tiff::CopySwappingRedBlue(samples, row, width, s.Channels());
   } else {
@@ -122,42 +133,63 @@ void PutRow(const SampleLayout& s, const uint8_t* samples, uint8_t* row, uint32_
   }
 }
 
-// The header's rows, top row first, into the stream to the host. A row that does not decode
-// leaves the page to FreeImage, which makes what it can of it.
-DirectRows StreamRows(PlainPage& page, RowStream& stream) {
-  bool streamFailed = false;
-  const bool read = vx::tiff::ReadPageSamples(page.tif.get(), page.layout, [&](uint32_t, const uint8_t* samples) {
-    uint8_t* row = stream.Reserve(1);
-    if (!row) {
-      streamFailed = true;
-      return false;
-    }
-    PutRow(page.layout, samples, row, page.width);
-    return true;
+// Every row of the page, top down, into `put(y, row)`, which answers where the row goes (nullptr
+// stops the reading). False when a row does not decode or has nowhere to go.
+template <class Put>
+bool ReadRows(TiffPage& page, const Put& put) {
+  if (page.layout) {
+    return vx::tiff::ReadPageSamples(page.tif.get(), *page.layout, [&](uint32_t y, const uint8_t* samples) {
+      uint8_t* row = put(y);
+      if (row) PutRow(page, samples, row);
+      return row != nullptr;
+    });
+  }
+  const size_t rowBytes = size_t{page.width} * 4;
+  return vx::tiff::ReadPageThroughRgba(page.tif.get(), [&](uint32_t y, const uint8_t* bgra) {
+    uint8_t* row = put(y);
+    if (row) std::copy_n(bgra, rowBytes, row);
+    return row != nullptr;
   });
+}
+
+// The header's rows, top row first, into the stream to the host. A page that does not decode is
+// refused, as the platform refuses it.
+DirectRows StreamRows(TiffPage& page, RowStream& stream) {
+  bool streamFailed = false;
+  bool read = false;
+  try {
+    read = ReadRows(page, [&](uint32_t) {
+      uint8_t* row = stream.Reserve(1);
+      streamFailed = row == nullptr;
+      return row;
+    });
+  } catch (const std::bad_alloc&) {
+    return DirectRows::Failed;
+  }
   if (streamFailed) return DirectRows::Failed;
   return read ? DirectRows::Written : DirectRows::NotThisFile;
 }
 
 }  // namespace
 
-DirectDecode DecodeTiffSamplesDirectly(TiffPtr tif, bool keepInk, const DescribePage& describe) {
-  std::shared_ptr<PlainPage> page = PlainPageOf(std::move(tif), keepInk);
+DirectDecode DecodeTiffPageDirectly(TiffPtr tif, const DescribePage& describe) {
+  std::shared_ptr<TiffPage> page = PageOf(std::move(tif));
   if (!page) return {};
   FIBITMAP* header = BitmapFor(*page, false, describe());
   if (!header) return {};
   return {header, [page](RowStream& rows) { return StreamRows(*page, rows); }};
 }
 
-FIBITMAP* LoadTiffPageSamples(TiffPtr tif, bool keepInk, const DescribePage& describe) {
-  std::shared_ptr<PlainPage> page = PlainPageOf(std::move(tif), keepInk);
+FIBITMAP* DecodeTiffPageWhole(TiffPtr tif, const DescribePage& describe) {
+  std::shared_ptr<TiffPage> page = PageOf(std::move(tif));
   if (!page) return nullptr;
   FIBITMAP* dib = BitmapFor(*page, true, describe());
   if (!dib) return nullptr;
-  const bool read = vx::tiff::ReadPageSamples(page->tif.get(), page->layout, [&](uint32_t y, const uint8_t* samples) {
-    PutRow(page->layout, samples, FreeImage_GetScanLine(dib, static_cast<int>(page->height - 1 - y)), page->width);
-    return true;
-  });
+  bool read = false;
+  try {
+    read = ReadRows(*page, [&](uint32_t y) { return FreeImage_GetScanLine(dib, static_cast<int>(page->height - 1 - y)); });
+  } catch (const std::bad_alloc&) {
+  }
   if (read) return dib;
   FreeImage_Unload(dib);
   return nullptr;

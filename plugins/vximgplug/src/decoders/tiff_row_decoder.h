@@ -1,11 +1,13 @@
-// TIFF pages of plain samples (8 to 16 bits or floats; grey, RGB or CMYK, with or without alpha;
-// in strips or tiles, interleaved or in planes) decoded through the reader the platform's TIFF
-// decoder shares, so that such a page gives the same samples on either route: grey black-is-zero,
-// alpha straight, 16-bit samples kept. They become the FreeImage bitmap that holds them (16-bit
-// grey as FIT_UINT16, 16-bit colour as FIT_RGB16 or FIT_RGBA16, grey with alpha spread over the
-// colour channels, ink as CMYK bitmaps of 32 or 64 bits), described as FreeImage describes the page
-// (its metadata and profile). Pages of up to 8 bits of one grey or palette sample, and layouts the
-// reader leaves, are FreeImage's.
+// TIFF pages decoded in the helper by the code the platform's TIFF decoder reads them with, so
+// that a page gives the same pixels on either route, and a page the platform refuses is refused
+// here too rather than handed to FreeImage, which reads some layouts as others (a half float as
+// RGB565). The page's samples go through the shared sample reader, other layouts through libtiff's
+// RGBA reader, into the FreeImage bitmap that holds what the platform's pixel format holds: an
+// index or grey level of 1, 4 or 8 bits under its colour table, 8-bit grey under a grey ramp,
+// 8-bit colour and ink made RGB as 24 or 32 bits, samples of more than 8 bits as FIT_RGB16 or
+// FIT_RGBA16 (grey spread over the colour channels, so that the host shows them as they came).
+// The bitmap is described as FreeImage describes the page (its metadata), with the page's own
+// profile unless its samples were ink.
 #pragma once
 #include <FreeImage.h>
 
@@ -23,13 +25,12 @@ namespace vximgplug {
 using DescribePage = std::function<FIBITMAP*()>;
 
 // In the helper: the page `tif` stands at as a header and the writer of its rows, top row first;
-// no header for a page of another kind. `keepInk`: CMYK samples stay ink (else FreeImage turns
-// them into RGB).
-DirectDecode DecodeTiffSamplesDirectly(TiffPtr tif, bool keepInk, const DescribePage& describe);
+// no header for a page neither reader can read, which is refused.
+DirectDecode DecodeTiffPageDirectly(TiffPtr tif, const DescribePage& describe);
 
-// The page `tif` stands at, decoded whole; nullptr for a page of another kind or one that does
-// not decode.
-FIBITMAP* LoadTiffPageSamples(TiffPtr tif, bool keepInk, const DescribePage& describe);
+// The page `tif` stands at, decoded whole; nullptr for a page neither reader can read or one that
+// does not decode.
+FIBITMAP* DecodeTiffPageWhole(TiffPtr tif, const DescribePage& describe);
 
 // The colour space the page `tif` stands at stores, by its photometric interpretation and ink set.
 vx::gdiplus::codecs::StoredColourSpace TiffPageColourSpace(TIFF* tif);

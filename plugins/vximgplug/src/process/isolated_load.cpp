@@ -164,7 +164,7 @@ bool SendBitmap(int reply, FIBITMAP* dib) {
 bool SendDecoded(int reply, const std::function<FIBITMAP*()>& decode, const std::function<DirectDecode()>& direct) {
   const DecodeDirectly taken = direct ? TryDirect(reply, direct()) : DecodeDirectly::Declined;
   if (taken != DecodeDirectly::Declined) return taken == DecodeDirectly::Sent;
-  FIBITMAP* dib = decode();
+  FIBITMAP* dib = decode ? decode() : nullptr;
   const bool sent = dib && SendBitmap(reply, dib);
   if (dib) FreeImage_Unload(dib);
   return sent;

@@ -33,7 +33,8 @@ struct DirectDecode {
 // the caller's.
 bool SendBitmap(int reply, FIBITMAP* dib);
 
-// In the helper: `direct` tried first when given, `decode` otherwise; every bitmap made is freed.
+// In the helper: `direct` tried first when given, `decode` (when given) otherwise; every bitmap
+// made is freed.
 bool SendDecoded(int reply, const std::function<FIBITMAP*()>& decode, const std::function<DirectDecode()>& direct);
 
 // In the host: the helper serves `request` over the file `source`, and its bitmap is rebuilt
