@@ -10,6 +10,7 @@
 #include "scan_lines.h"
 #include "scan_line_reader.h"
 #include "scanners.h"
+#include "sharpened.h"
 #include "symbol_outline.h"
 #include "zxing_view.h"
 
@@ -103,16 +104,6 @@ SplitText Split(const ZXing::Result& r) {
   const size_t blank = text.find(' ');
   if (!CarriesAddOns(r.format()) || blank == std::string::npos) return {text, ""};
   return {text.substr(0, blank), text.substr(blank + 1)};
-}
-
-bool HasAddOnTwin(const ZXing::Results& results, const ZXing::Result& bare) {
-  const std::string text = bare.text();
-  for (const ZXing::Result& other : results) {
-    if (&other == &bare || other.format() != bare.format()) continue;
-    const SplitText split = Split(other);
-    if (!split.addOn.empty() && split.main == text) return true;
-  }
-  return false;
 }
 
 // The library's position of a symbol read on several lines has the ends of one line read as its
@@ -240,6 +231,7 @@ void AddAddOn(const DibPixels& pixels, const ZXing::Result& r, const LineReading
 
 // A symbol the library read in one pass, with what it is judged by.
 struct Reading {
+  const DibPixels* source = nullptr;  // the picture the library read it in: the picture, or its sharpened copy
   const Symbology* symbology = nullptr;
   ZXing::Result result;
   LineReading line;
@@ -279,12 +271,23 @@ bool SameSymbol(const Reading& a, const Reading& b) {
   return a.symbology == b.symbology && a.text.main == b.text.main && SamePlace(a, b);
 }
 
+// The library gives a symbol read with its add-on on some lines and bare on others as separate
+// results: they are one symbol, judged on all the lines that read it and given with its add-on.
+// The reading of the most lines places it.
+void Fold(Reading& same, Reading&& reading) {
+  const int lines = same.lines + reading.lines;
+  std::string addOn = same.text.addOn.empty() ? reading.text.addOn : same.text.addOn;
+  if (reading.lines > same.lines) same = std::move(reading);
+  same.lines = lines;
+  same.text.addOn = std::move(addOn);
+}
+
 void AddReadings(const DibPixels& pixels, bool vertical, std::vector<Reading>& readings) {
   const ZXing::Results results = ZXing::ReadBarcodes(vertical ? ColumnsView(pixels) : ZxingViewOf(pixels), Hints());
   for (const ZXing::Result& r : results) {
     const Symbology* symbology = SymbologyOf(r.format());
-    if (symbology == nullptr || !r.isValid() || HasAddOnTwin(results, r)) continue;
-    Reading reading{symbology, r, ReadingOf(r, vertical), {}, Split(r), r.lineCount()};
+    if (symbology == nullptr || !r.isValid()) continue;
+    Reading reading{&pixels, symbology, r, ReadingOf(r, vertical), {}, Split(r), r.lineCount()};
     reading.outline = OutlineOf(pixels, reading.line);
     if (CarriesAddOns(r.format())) ReachGuardBars(pixels, ModulesOf(r.format()), reading.outline);
     const auto same =
@@ -293,7 +296,7 @@ void AddReadings(const DibPixels& pixels, bool vertical, std::vector<Reading>& r
       readings.push_back(std::move(reading));
       continue;
     }
-    same->lines += reading.lines;
+    Fold(*same, std::move(reading));
   }
 }
 
@@ -323,7 +326,8 @@ bool WeaklyChecked(ZXing::BarcodeFormat format) {
 // from the reading line. A weak one (WeaklyChecked) lets damaged or reversed bars read as another
 // value on a few neighbouring lines, whose check digit then passes by chance once in ten: such a
 // symbol must read on lines that themselves lie a tenth of its length apart.
-bool Believed(const DibPixels& pixels, const Reading& reading) {
+bool Believed(const Reading& reading) {
+  const DibPixels& pixels = *reading.source;
   const ZXing::Result& r = reading.result;
   if (reading.lines < kLeastLines) return false;
   if (!WeaklyChecked(r.format())) {
@@ -335,21 +339,22 @@ bool Believed(const DibPixels& pixels, const Reading& reading) {
          ReadAgainAcrossTheBars(pixels, reading.line.vertical, r, reading.text.main, reading.outline);
 }
 
-bool Judged(const DibPixels& pixels, const Reading& reading, const std::vector<Reading>& readings) {
-  return OutreadsItsRivals(reading, readings) && Believed(pixels, reading);
+bool Judged(const Reading& reading, const std::vector<Reading>& readings) {
+  return OutreadsItsRivals(reading, readings) && Believed(reading);
 }
 
-void AddBelieved(const DibPixels& pixels, const std::vector<Reading>& readings, std::vector<FoundSymbol>& found) {
+void AddBelieved(const std::vector<Reading>& readings, std::vector<FoundSymbol>& found) {
   for (const Reading& reading : readings) {
-    if (!Judged(pixels, reading, readings)) continue;
+    if (!Judged(reading, readings)) continue;
     found.push_back(SymbolOf(reading.result, *reading.symbology, reading.text.main, reading.outline));
-    if (!reading.text.addOn.empty()) AddAddOn(pixels, reading.result, reading.line, reading.text.addOn, found);
+    if (!reading.text.addOn.empty())
+      AddAddOn(*reading.source, reading.result, reading.line, reading.text.addOn, found);
   }
 }
 
-bool AnyBelieved(const DibPixels& pixels, const std::vector<Reading>& readings) {
+bool AnyBelieved(const std::vector<Reading>& readings) {
   return std::any_of(readings.begin(), readings.end(),
-                     [&](const Reading& reading) { return Judged(pixels, reading, readings); });
+                     [&](const Reading& reading) { return Judged(reading, readings); });
 }
 
 bool SamePlace(const FoundSymbol& a, const FoundSymbol& b) { return SamePlace(a.corners, b.corners); }
@@ -373,20 +378,34 @@ void AddOwnSymbols(std::vector<FoundSymbol>& own, std::vector<FoundSymbol>& foun
     if (refused[i]) found.erase(found.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
+// Pictures up to this size (a photo's) are read sharpened too; a page's symbols are printed and
+// scanned, not blurred, and sharpening its millions of pixels would double its time.
+constexpr int64_t kMostSharpenedPixels = 3000000;
+
 // Rows first; the thorough mode reads the columns as well, the quick one only when the rows
-// gave nothing, so that a page turned a quarter still reads. The readings of both are judged
-// together, as one symbol may read both ways. The symbologies the reader decodes itself come from
-// the same pixels.
+// gave nothing, so that a page turned a quarter still reads. A photo is read again sharpened in
+// the same way, in the thorough mode always and in the quick one when nothing was believed yet;
+// a symbol read in both is one, judged on the lines of both. The readings of both directions are
+// judged together, as one symbol may read both ways. The symbologies the reader decodes itself
+// come from the picture's own pixels.
 std::vector<FoundSymbol> RecogniseLinear(const DibPixels& pixels, int32_t performance, const ScanStart&) {
   std::vector<Reading> readings;
   AddReadings(pixels, false, readings);
   std::vector<FoundSymbol> own = ReadOnScanLines(pixels, false);
-  if (performance == 1 || (own.empty() && !AnyBelieved(pixels, readings))) {
+  const bool columns = performance == 1 || (own.empty() && !AnyBelieved(readings));
+  if (columns) {
     AddReadings(pixels, true, readings);
     for (FoundSymbol& symbol : ReadOnScanLines(pixels, true)) own.push_back(std::move(symbol));
   }
+  SharpenedPicture sharpened;
+  if (static_cast<int64_t>(pixels.width) * pixels.height <= kMostSharpenedPixels &&
+      (performance == 1 || (own.empty() && !AnyBelieved(readings)))) {
+    Sharpen(pixels, sharpened);
+    AddReadings(sharpened.pixels, false, readings);
+    if (columns) AddReadings(sharpened.pixels, true, readings);
+  }
   std::vector<FoundSymbol> found;
-  AddBelieved(pixels, readings, found);
+  AddBelieved(readings, found);
   AddOwnSymbols(own, found);
   return found;
 }

@@ -143,6 +143,7 @@ void MatchSegment(const LineRuns& runs, int first, int last, bool lightBars, std
     if (v.lightBars != lightBars) continue;
     LineHit hit;
     hit.type = v.type;
+    hit.narrow = narrow;
     if (Decode(classes, v, hit.digits)) {
       hit.readStart = runs.edges[first];
       hit.readEnd = runs.edges[last + 1] - 1;
