@@ -11,6 +11,7 @@
 #include "matrix_candidates.h"
 #include "matrix_geometry.h"
 #include "matrix_dmtx.h"
+#include "matrix_finder.h"
 #include "matrix_grey.h"
 #include "matrix_patches.h"
 #include "matrix_seeds.h"
@@ -36,11 +37,20 @@ constexpr int kWholeScanStarts = 200000;
 constexpr std::chrono::milliseconds kWholeScanTimeAMegapixel{20};
 constexpr std::chrono::milliseconds kLeastWholeScanTime{50};
 constexpr std::chrono::milliseconds kMostWholeScanTime{100};
+// Where neither ZXing nor the patches show a symbol's finder, the scan looks the picture over
+// briefly: this many starts, which a page of text or a photo without a symbol runs through in a
+// few dozen milliseconds.
+constexpr int kGlanceStarts = 4000;
 // The candidate patches are read for this long, and again from each new symbol read on one: a
 // page of text without a damaged symbol costs a quarter of a second more, one of many damaged
 // symbols as long as it yields new ones.
 constexpr std::chrono::milliseconds kPatchTime{250};
 constexpr std::chrono::milliseconds kRenewedPatchTime{500};
+// Patches that show no finder (ShowsAFinder) are read for this long only, whatever the picture,
+// and only small ones: blur or damage may have broken the finder of a small symbol on a page, but
+// most such patches are words and a photo's grain, and a large one is a busy part of a photo.
+constexpr std::chrono::milliseconds kPatchWithoutFinderTime{15};
+constexpr int kMostSideWithoutFinder = 400;
 // Patches of ink fainter than this over their paper are not looked at.
 constexpr int kLeastPatchContrast = 40;
 // Marks of less contrast than this are not told apart from paper and noise when looking for the
@@ -99,7 +109,7 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
   const SearchBudget budget = ScanBudget(start);
   const int smallest = SmallestEdge(pixels.dpi);
   std::vector<FoundSymbol> found;
-  std::vector<PixelArea> patches;
+  std::vector<PixelArea> withFinder, withoutFinder;
   {
     GreyPicture grey = WipedGreyCopyOf(pixels, budget);
     if (grey.levels.empty()) return {};
@@ -108,26 +118,32 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
     const std::vector<PixelArea> marked = MarkedAreas(marks, grey.width, grey.height, kLeastContrast, smallest);
     found = ReadWithZxing(grey, marks, marked, smallest, budget);
     // The symbols ZXing found are painted over on the copy by now.
-    patches = CandidatePatches(grey, smallest, kLeastPatchContrast, budget);
+    for (const PixelArea& patch : CandidatePatches(grey, smallest, kLeastPatchContrast, budget)) {
+      if (budget.Spent()) break;
+      if (ShowsAFinder(grey, patch))
+        withFinder.push_back(patch);
+      else if (std::max(patch.width, patch.height) <= kMostSideWithoutFinder)
+        withoutFinder.push_back(patch);
+    }
   }
   for (FoundSymbol& symbol : found) FitWithDmtx(pixels, symbol, budget);
   if (budget.Spent()) return found;
   const MatrixSeeds seeds(pixels, budget);
   const std::vector<FoundSymbol> known = found;
   const auto time = TimeFor(pixels, kWholeScanTimeAMegapixel, kLeastWholeScanTime, kMostWholeScanTime);
+  const bool glance = found.empty() && withFinder.empty();
   std::vector<FoundSymbol> scanned =
-      ScanWithDmtx(pixels, seeds, std::move(found), {smallest, 0, kWholeScanStarts, time}, budget);
+      ScanWithDmtx(pixels, seeds, std::move(found), {smallest, 0, glance ? kGlanceStarts : kWholeScanStarts, time}, budget);
   std::erase_if(scanned, [&](const FoundSymbol& symbol) {
     const bool new_ = std::none_of(known.begin(), known.end(), [&](const FoundSymbol& k) { return SameSymbol(k, symbol); });
     return new_ && !Believable(pixels, symbol, budget);
   });
   const size_t scannedCount = scanned.size();
-  ReadPatches(
-      pixels, patches,
-      [&](const FoundSymbol& symbol, bool checked) {
-        return checked ? !ReadOtherwise(pixels, symbol, budget) : Believable(pixels, symbol, budget);
-      },
-      scanned, {kPatchTime, kRenewedPatchTime}, budget);
+  const PatchJudge judge = [&](const FoundSymbol& symbol, bool checked) {
+    return checked ? !ReadOtherwise(pixels, symbol, budget) : Believable(pixels, symbol, budget);
+  };
+  ReadPatches(pixels, withFinder, judge, scanned, {kPatchTime, kRenewedPatchTime}, budget);
+  ReadPatches(pixels, withoutFinder, judge, scanned, {kPatchWithoutFinderTime, kRenewedPatchTime}, budget);
   for (size_t k = scannedCount; k < scanned.size(); ++k) FitWithDmtx(pixels, scanned[k], budget);
   return scanned;
 }
