@@ -361,14 +361,19 @@ bool SamePlace(const FoundSymbol& a, const FoundSymbol& b) { return SamePlace(a.
 
 // The symbols of the reader's own scan lines beside the library's: one the library read too
 // (Code 39), or one read on both rows and columns, is given once; where the two decoders read one
-// place of one symbology as different values, neither is given.
+// place of one symbology as different values, neither is given. A 2 of 5 symbol where another
+// symbology's symbol stands is a stretch of that symbol's bars, and is not given.
 void AddOwnSymbols(std::vector<FoundSymbol>& own, std::vector<FoundSymbol>& found) {
   const size_t library = found.size();
   std::vector<bool> refused(library, false);
   for (FoundSymbol& symbol : own) {
     bool keep = true;
     for (size_t i = 0; i < found.size(); ++i) {
-      if (found[i].type != symbol.type || !SamePlace(found[i], symbol)) continue;
+      if (!SamePlace(found[i], symbol)) continue;
+      if (found[i].type != symbol.type) {
+        keep = keep && symbol.type == kTypeCode39;
+        continue;
+      }
       keep = false;
       if (i < library && found[i].value != symbol.value) refused[i] = true;
     }

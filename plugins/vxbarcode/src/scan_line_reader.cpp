@@ -119,7 +119,8 @@ bool StandsAlone(const DibPixels& pixels, const Track& track, bool vertical) {
   if (track.first.type == kTypeCode39) return true;
   const SymbolOutline& outline = TrackOutline(pixels, track, vertical);
   const double read = std::abs(track.first.readEnd - track.first.readStart) + 1.0;
-  return QuietBesideTheBars(pixels, outline, track.first.narrow * outline.length / read, kQuietZoneAlongTheAxis);
+  return QuietBesideTheBars(pixels, outline, track.first.narrow * outline.length / read, kQuietZoneAlongTheAxis,
+                            track.first.type == kTypeInverted2of5);
 }
 
 // The symbol's box from the line that follows its bars furthest.

@@ -37,8 +37,9 @@ void ReachGuardBars(const DibPixels& pixels, int modules, SymbolOutline& outline
 // narrow widths of `narrow` pixels before its first bar and after its last: a symbol's quiet
 // zones. A stretch of another symbol's bars crossed slantwise by a line has light on that line
 // before and after it, above and below those bars' ends, but that symbol's other bars along the
-// axis. The picture's edge is no quiet zone.
-bool QuietBesideTheBars(const DibPixels& pixels, const SymbolOutline& outline, double narrow, double narrows);
+// axis. The picture's edge is no quiet zone. A symbol printed negative (`lightBars`) has a dark ground.
+bool QuietBesideTheBars(const DibPixels& pixels, const SymbolOutline& outline, double narrow, double narrows,
+                        bool lightBars);
 
 // The band of lines about a symbol's middle that cross all its bars, or may: fewer the more the
 // symbol is turned against them, but never less than a tenth of its length, which its reads may
