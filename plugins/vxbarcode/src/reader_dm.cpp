@@ -50,7 +50,7 @@ constexpr std::chrono::milliseconds kRenewedPatchTime{500};
 // and only small ones: blur or damage may have broken the finder of a small symbol on a page, but
 // most such patches are words and a photo's grain, and a large one is a busy part of a photo.
 constexpr std::chrono::milliseconds kPatchWithoutFinderTime{15};
-constexpr int kMostSideWithoutFinder = 400;
+constexpr int kMostSideWithoutFinder = 200;
 // Patches of ink fainter than this over their paper are not looked at.
 constexpr int kLeastPatchContrast = 40;
 // Marks of less contrast than this are not told apart from paper and noise when looking for the
