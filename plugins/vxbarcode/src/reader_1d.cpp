@@ -3,6 +3,7 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "../vxbarcode.h"
@@ -343,9 +344,55 @@ bool Judged(const Reading& reading, const std::vector<Reading>& readings) {
   return OutreadsItsRivals(reading, readings) && Believed(reading);
 }
 
-void AddBelieved(const std::vector<Reading>& readings, std::vector<FoundSymbol>& found) {
+// The box about a symbol's outline, a tenth of its length wider on every side, within the picture.
+struct Box {
+  int left, top, width, height;
+};
+
+Box BoxAbout(const SymbolOutline& outline, int width, int height) {
+  const std::array<int32_t, 8>& c = outline.corners;
+  const int margin = static_cast<int>(std::lround(0.1 * outline.length)) + 2;
+  const int left = std::max(0, std::min({c[0], c[2], c[4], c[6]}) - margin);
+  const int top = std::max(0, std::min({c[1], c[3], c[5], c[7]}) - margin);
+  const int right = std::min(width - 1, std::max({c[0], c[2], c[4], c[6]}) + margin);
+  const int bottom = std::min(height - 1, std::max({c[1], c[3], c[5], c[7]}) + margin);
+  return {left, top, std::max(0, right - left + 1), std::max(0, bottom - top + 1)};
+}
+
+// Whether the symbol's part of the picture, its lines cut at the middle grey level rather than at
+// the library's own threshold of each line, reads another value of the symbology there on more
+// lines than this one, and on enough lines to be believed: then the place holds no value with
+// certainty. A weakly checked symbol whose modules a picture hardly resolves (a small photo
+// enlarged for a second reading) may read alike on many lines as a value whose check digit passes
+// by chance, while the other cut reads the true one.
+bool ContradictedAtTheMiddleLevel(const DibPixels& pixels, const Reading& reading) {
+  const Box box = BoxAbout(reading.outline, pixels.width, pixels.height);
+  if (box.width < 8 || box.height < 8) return false;
+  const DibPixels part = pixels.Part(box.left, box.top, box.width, box.height);
+  const ZXing::DecodeHints hints = Hints().setFormats(reading.result.format()).setBinarizer(ZXing::Binarizer::FixedThreshold);
+  int own = 0;
+  std::vector<std::pair<std::string, int>> others;
+  for (const ZXing::Result& r : ZXing::ReadBarcodes(reading.line.vertical ? ColumnsView(part) : ZxingViewOf(part), hints)) {
+    if (!r.isValid()) continue;
+    const std::string main = Split(r).main;
+    if (main == reading.text.main) {
+      own += r.lineCount();
+      continue;
+    }
+    const auto known = std::find_if(others.begin(), others.end(), [&](const auto& o) { return o.first == main; });
+    if (known == others.end())
+      others.emplace_back(main, r.lineCount());
+    else
+      known->second += r.lineCount();
+  }
+  return std::any_of(others.begin(), others.end(),
+                     [&](const auto& o) { return o.second >= kLeastLines && o.second > own; });
+}
+
+void AddBelieved(const DibPixels& pixels, const std::vector<Reading>& readings, std::vector<FoundSymbol>& found) {
   for (const Reading& reading : readings) {
     if (!Judged(reading, readings)) continue;
+    if (WeaklyChecked(reading.result.format()) && ContradictedAtTheMiddleLevel(pixels, reading)) continue;
     found.push_back(SymbolOf(reading.result, *reading.symbology, reading.text.main, reading.outline));
     if (!reading.text.addOn.empty())
       AddAddOn(*reading.source, reading.result, reading.line, reading.text.addOn, found);
@@ -410,7 +457,7 @@ std::vector<FoundSymbol> RecogniseLinear(const DibPixels& pixels, int32_t perfor
     if (columns) AddReadings(sharpened.pixels, true, readings);
   }
   std::vector<FoundSymbol> found;
-  AddBelieved(readings, found);
+  AddBelieved(pixels, readings, found);
   AddOwnSymbols(own, found);
   return found;
 }
