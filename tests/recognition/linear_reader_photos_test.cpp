@@ -130,8 +130,9 @@ TEST_F(LinearReaderPhotosTest, UprightPhotosReadInBothModes) {
 // valid check digit on a few lines of the same bars: only the true value is given. A turned Code
 // 39 photo, where lines crossing its bars slantwise from above their ends to below them read as a
 // Data Logic 2 of 5 symbol with quiet zones on those lines (not along the symbol's own axis): the
-// Code 39 or nothing. An upright ISBN photo with its price add-on, which the library reads on too
-// few rows as it is and on more once sharpened (its add-on may or may not read). A small ISBN
+// Code 39 or nothing. An upright ISBN photo with its price add-on that zbarimg and ZXing-C++ 3 read,
+// which the library reads on two rows only where it cuts each row at the row's own threshold, and
+// on dozens cut at the middle grey level (its add-on may or may not read). A small ISBN
 // photo whose modules are a pixel and a half wide: enlarged for the thorough mode's second
 // reading, its lines read alike as another EAN-13 whose check digit passes, while the same part
 // cut at the middle grey level reads the true one; the true value or nothing. Last, 1-bit 150-dpi fax pages of 2-pixel modules
@@ -148,7 +149,7 @@ TEST_F(LinearReaderPhotosTest, RealPhotosGiveTheirValueOrNothing) {
                {"ean8-upside-down-beside-a-misread.png", true},
                {"ean13-upside-down-beside-a-misread.png", true},
                {"code39-read-as-dl25.jpg", false},
-               {"isbn-upright-photo.jpg", true, "9798634405049"},
+               {"isbn-upright-photo.jpg", true, "9785333218063"},
                {"isbn-small-photo.png", false},
                {"fax-code39-upce.png", true},
                {"fax-code39-ean13.png", true}};

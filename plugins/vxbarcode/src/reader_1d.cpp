@@ -117,10 +117,13 @@ LineReading ReadingOf(const ZXing::Result& r, bool vertical) {
 double Distance(const ZXing::PointI& a, const ZXing::PointI& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // The library's position of a symbol read on several lines runs from the first line read to the
-// last, so its sides tell how far across the bars the reads reach.
-bool ReadAcrossEnoughOfTheBars(const ZXing::Result& r) {
+// last, so its sides tell how far across the bars the reads reach: as far as the lines read again
+// one by one must reach (LeastReadSpread), a quarter of the band of lines crossing every bar where
+// the bars are short, as a book's symbol's are beside its add-on.
+bool ReadAcrossEnoughOfTheBars(const ZXing::Result& r, const SymbolOutline& outline) {
   const ZXing::Position& p = r.position();
-  return ReadOnEnoughLines(r.lineCount(), Distance(p.topLeft(), p.bottomLeft()), Distance(p.topLeft(), p.topRight()));
+  const double spread = LeastReadSpread(outline);
+  return r.lineCount() >= kLeastLines && spread > 0 && Distance(p.topLeft(), p.bottomLeft()) >= spread;
 }
 
 // One row (vertical false) or column of the picture as a picture of its own, one line high.
@@ -283,8 +286,12 @@ void Fold(Reading& same, Reading&& reading) {
   same.text.addOn = std::move(addOn);
 }
 
-void AddReadings(const DibPixels& pixels, bool vertical, std::vector<Reading>& readings) {
-  const ZXing::Results results = ZXing::ReadBarcodes(vertical ? ColumnsView(pixels) : ZxingViewOf(pixels), Hints());
+// The library cuts each line at its own threshold unless told to cut every line at the middle grey
+// level (`atTheMiddleLevel`).
+void AddReadings(const DibPixels& pixels, bool vertical, std::vector<Reading>& readings, bool atTheMiddleLevel = false) {
+  ZXing::DecodeHints hints = Hints();
+  if (atTheMiddleLevel) hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
+  const ZXing::Results results = ZXing::ReadBarcodes(vertical ? ColumnsView(pixels) : ZxingViewOf(pixels), hints);
   for (const ZXing::Result& r : results) {
     const Symbology* symbology = SymbologyOf(r.format());
     if (symbology == nullptr || !r.isValid()) continue;
@@ -336,7 +343,7 @@ bool Believed(const Reading& reading) {
     const double height = std::max(reading.outline.height, Distance(p.topLeft(), p.bottomLeft()));
     return height >= kLeastHeightPerLength * reading.outline.length;
   }
-  return ReadAcrossEnoughOfTheBars(r) ||
+  return ReadAcrossEnoughOfTheBars(r, reading.outline) ||
          ReadAgainAcrossTheBars(pixels, reading.line.vertical, r, reading.text.main, reading.outline);
 }
 
@@ -430,16 +437,18 @@ void AddOwnSymbols(std::vector<FoundSymbol>& own, std::vector<FoundSymbol>& foun
     if (refused[i]) found.erase(found.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
-// Pictures up to this size (a photo's) are read sharpened too; a page's symbols are printed and
-// scanned, not blurred, and sharpening its millions of pixels would double its time.
-constexpr int64_t kMostSharpenedPixels = 3000000;
+// Pictures up to this size (a photo's) are read twice more; a page's symbols are printed and
+// scanned, not photographed, and reading its millions of pixels again would double its time.
+constexpr int64_t kMostReadAgainPixels = 3000000;
 
 // Rows first; the thorough mode reads the columns as well, the quick one only when the rows
-// gave nothing, so that a page turned a quarter still reads. A photo is read again sharpened in
-// the same way, in the thorough mode always and in the quick one when nothing was believed yet;
-// a symbol read in both is one, judged on the lines of both. The readings of both directions are
-// judged together, as one symbol may read both ways. The symbologies the reader decodes itself
-// come from the picture's own pixels.
+// gave nothing, so that a page turned a quarter still reads. A photo is read again in the same
+// way with every line cut at the middle grey level, where a line's own threshold is led astray by
+// its glare and shadow, and in a sharpened copy, where blur has run narrow bars and spaces
+// together: in the thorough mode always, in the quick one when nothing was believed yet. A symbol
+// read in several of these is one, judged on the lines of all. The readings of both directions
+// are judged together, as one symbol may read both ways. The symbologies the reader decodes
+// itself come from the picture's own pixels.
 std::vector<FoundSymbol> RecogniseLinear(const DibPixels& pixels, int32_t performance, const ScanStart&) {
   std::vector<Reading> readings;
   AddReadings(pixels, false, readings);
@@ -450,11 +459,14 @@ std::vector<FoundSymbol> RecogniseLinear(const DibPixels& pixels, int32_t perfor
     for (FoundSymbol& symbol : ReadOnScanLines(pixels, true)) own.push_back(std::move(symbol));
   }
   SharpenedPicture sharpened;
-  if (static_cast<int64_t>(pixels.width) * pixels.height <= kMostSharpenedPixels &&
+  if (static_cast<int64_t>(pixels.width) * pixels.height <= kMostReadAgainPixels &&
       (performance == 1 || (own.empty() && !AnyBelieved(readings)))) {
     Sharpen(pixels, sharpened);
-    AddReadings(sharpened.pixels, false, readings);
-    if (columns) AddReadings(sharpened.pixels, true, readings);
+    for (const bool vertical : {false, true}) {
+      if (vertical && !columns) continue;
+      AddReadings(pixels, vertical, readings, true);
+      AddReadings(sharpened.pixels, vertical, readings);
+    }
   }
   std::vector<FoundSymbol> found;
   AddBelieved(pixels, readings, found);
