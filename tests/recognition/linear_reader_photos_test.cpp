@@ -135,8 +135,8 @@ TEST_F(LinearReaderPhotosTest, UprightPhotosReadInBothModes) {
 // on dozens cut at the middle grey level (its add-on may or may not read). A small ISBN
 // photo whose modules are a pixel and a half wide: enlarged for the thorough mode's second
 // reading, its lines read alike as another EAN-13 whose check digit passes, while the same part
-// cut at the middle grey level reads the true one; the true value or nothing. Last, 1-bit 150-dpi fax pages of 2-pixel modules
-// whose Code 39 has wide elements only twice the narrow.
+// cut at the middle grey level reads the true one; the true value or nothing. Last, 1-bit 150-dpi fax pages of 2-pixel
+// modules whose Code 39 has wide elements only twice the narrow.
 TEST_F(LinearReaderPhotosTest, RealPhotosGiveTheirValueOrNothing) {
   const struct {
     const char* file;

@@ -56,7 +56,8 @@ double LongestRunAt(const std::vector<Point>& points, float c, float s, float ac
   cells.assign(static_cast<size_t>(count), 0);
   for (const Point& p : points)
     if (std::abs(p.x * c + p.y * s - across) <= step * 0.75f)
-      cells[static_cast<size_t>(std::clamp(static_cast<int>((-p.x * s + p.y * c - lowAlong) / step), 0, count - 1))] = 1;
+      cells[static_cast<size_t>(std::clamp(static_cast<int>((-p.x * s + p.y * c - lowAlong) / step), 0, count - 1))] =
+          1;
   int longest = 0, run = 0;
   for (const uint8_t cell : cells) longest = std::max(longest, run = cell ? run + 1 : 0);
   return static_cast<double>(longest) / count;
@@ -92,7 +93,8 @@ bool ShowsAFinder(const GreyPicture& grey, const PixelArea& patch) {
   if (points.size() < 16) return false;
   std::vector<uint8_t> cells;
   bool solid[kDirections];
-  for (int d = 0; d < kDirections; ++d) solid[d] = SolidSideAcross(points, std::numbers::pi * d / kDirections, step, cells);
+  for (int d = 0; d < kDirections; ++d)
+    solid[d] = SolidSideAcross(points, std::numbers::pi * d / kDirections, step, cells);
   // Directions run over half a turn: square to direction d is d + kDirections / 2, folded back.
   for (int d = 0; d < kDirections; ++d) {
     if (!solid[d]) continue;

@@ -248,7 +248,9 @@ struct Point {
   double x = 0, y = 0;
 };
 
-Point CentreOf(const std::array<int32_t, 8>& c) { return {(c[0] + c[2] + c[4] + c[6]) / 4.0, (c[1] + c[3] + c[5] + c[7]) / 4.0}; }
+Point CentreOf(const std::array<int32_t, 8>& c) {
+  return {(c[0] + c[2] + c[4] + c[6]) / 4.0, (c[1] + c[3] + c[5] + c[7]) / 4.0};
+}
 
 // Whether two boxes stand for one place: their middles lie within half the longer one's length of
 // each other along the bars' reading direction, and within half the taller one's height across
@@ -288,7 +290,8 @@ void Fold(Reading& same, Reading&& reading) {
 
 // The library cuts each line at its own threshold unless told to cut every line at the middle grey
 // level (`atTheMiddleLevel`).
-void AddReadings(const DibPixels& pixels, bool vertical, std::vector<Reading>& readings, bool atTheMiddleLevel = false) {
+void AddReadings(const DibPixels& pixels, bool vertical, std::vector<Reading>& readings,
+                 bool atTheMiddleLevel = false) {
   ZXing::DecodeHints hints = Hints();
   if (atTheMiddleLevel) hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
   const ZXing::Results results = ZXing::ReadBarcodes(vertical ? ColumnsView(pixels) : ZxingViewOf(pixels), hints);
@@ -376,10 +379,12 @@ bool ContradictedAtTheMiddleLevel(const DibPixels& pixels, const Reading& readin
   const Box box = BoxAbout(reading.outline, pixels.width, pixels.height);
   if (box.width < 8 || box.height < 8) return false;
   const DibPixels part = pixels.Part(box.left, box.top, box.width, box.height);
-  const ZXing::DecodeHints hints = Hints().setFormats(reading.result.format()).setBinarizer(ZXing::Binarizer::FixedThreshold);
+  const ZXing::DecodeHints hints =
+      Hints().setFormats(reading.result.format()).setBinarizer(ZXing::Binarizer::FixedThreshold);
   int own = 0;
   std::vector<std::pair<std::string, int>> others;
-  for (const ZXing::Result& r : ZXing::ReadBarcodes(reading.line.vertical ? ColumnsView(part) : ZxingViewOf(part), hints)) {
+  for (const ZXing::Result& r :
+       ZXing::ReadBarcodes(reading.line.vertical ? ColumnsView(part) : ZxingViewOf(part), hints)) {
     if (!r.isValid()) continue;
     const std::string main = Split(r).main;
     if (main == reading.text.main) {

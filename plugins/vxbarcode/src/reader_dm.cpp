@@ -132,10 +132,11 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
   const std::vector<FoundSymbol> known = found;
   const auto time = TimeFor(pixels, kWholeScanTimeAMegapixel, kLeastWholeScanTime, kMostWholeScanTime);
   const bool glance = found.empty() && withFinder.empty();
-  std::vector<FoundSymbol> scanned =
-      ScanWithDmtx(pixels, seeds, std::move(found), {smallest, 0, glance ? kGlanceStarts : kWholeScanStarts, time}, budget);
+  std::vector<FoundSymbol> scanned = ScanWithDmtx(
+      pixels, seeds, std::move(found), {smallest, 0, glance ? kGlanceStarts : kWholeScanStarts, time}, budget);
   std::erase_if(scanned, [&](const FoundSymbol& symbol) {
-    const bool new_ = std::none_of(known.begin(), known.end(), [&](const FoundSymbol& k) { return SameSymbol(k, symbol); });
+    const bool new_ =
+        std::none_of(known.begin(), known.end(), [&](const FoundSymbol& k) { return SameSymbol(k, symbol); });
     return new_ && !Believable(pixels, symbol, budget);
   });
   const size_t scannedCount = scanned.size();

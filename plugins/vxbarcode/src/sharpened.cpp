@@ -17,13 +17,15 @@ constexpr float kLeastDifference = 6.0f;
 std::array<float, 2 * kRadius + 1> Kernel() {
   std::array<float, 2 * kRadius + 1> kernel{};
   float sum = 0;
-  for (int k = -kRadius; k <= kRadius; ++k) sum += kernel[k + kRadius] = static_cast<float>(std::exp(-k * k / (2 * kSigma * kSigma)));
+  for (int k = -kRadius; k <= kRadius; ++k)
+    sum += kernel[k + kRadius] = static_cast<float>(std::exp(-k * k / (2 * kSigma * kSigma)));
   for (float& weight : kernel) weight /= sum;
   return kernel;
 }
 
 // One line of `count` values `step` apart, blurred from `from` into `to`; the ends repeat.
-void BlurLine(const float* from, float* to, int count, ptrdiff_t step, const std::array<float, 2 * kRadius + 1>& kernel) {
+void BlurLine(const float* from, float* to, int count, ptrdiff_t step,
+              const std::array<float, 2 * kRadius + 1>& kernel) {
   for (int i = 0; i < count; ++i) {
     float sum = 0;
     for (int k = -kRadius; k <= kRadius; ++k) sum += kernel[k + kRadius] * from[std::clamp(i + k, 0, count - 1) * step];
