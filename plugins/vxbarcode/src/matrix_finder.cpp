@@ -16,12 +16,15 @@ constexpr int kDirections = 60;
 // A side is solid where the ink along it runs unbroken over this share of the patch's extent
 // along it (blur, JPEG damage and a slant from perspective take some; a linear symbol's bar ends
 // and a word's strokes are broken by spaces), lies at the patch's edge (within this share of its
-// extent across), and the patch is no filled shape: a line across it a third of the way in is
+// extent across), and the patch is no filled shape: a line across it this far in from the side is
 // broken by light modules over this share at least.
 constexpr double kLeastSolidRun = 0.75;
 constexpr double kEdgeShare = 0.15;
 constexpr double kInwardShare = 0.3;
 constexpr double kMostInwardRun = 0.6;
+// A finder's sides are at least this many pixels long: 8 modules of a pixel and a half, where a
+// word of small print, whose serifs may line up, is shorter across.
+constexpr int kLeastSide = 12;
 // The finder's two sides are square to each other within this many directions (perspective).
 constexpr int kMostSkewSteps = 3;
 
@@ -48,39 +51,65 @@ std::vector<Point> InkPoints(const GreyPicture& grey, const PixelArea& patch, in
   return points;
 }
 
-// The longest unbroken run of ink, as a share of the ink's extent along the direction, on the
-// line of points lying within half a step of `across` in the direction square to `c`, `s`.
-double LongestRunAt(const std::vector<Point>& points, float c, float s, float across, int step, float lowAlong,
-                    float highAlong, std::vector<uint8_t>& cells) {
-  const int count = static_cast<int>((highAlong - lowAlong) / step) + 1;
-  cells.assign(static_cast<size_t>(count), 0);
-  for (const Point& p : points)
-    if (std::abs(p.x * c + p.y * s - across) <= step * 0.75f)
-      cells[static_cast<size_t>(std::clamp(static_cast<int>((-p.x * s + p.y * c - lowAlong) / step), 0, count - 1))] =
-          1;
-  int longest = 0, run = 0;
-  for (const uint8_t cell : cells) longest = std::max(longest, run = cell ? run + 1 : 0);
-  return static_cast<double>(longest) / count;
+// The patch's ink seen square to one direction: each point in a cell of a grid `step` pixels
+// wide, rows across the direction (`across`) and cells along it.
+class InkGrid {
+ public:
+  void Fill(const std::vector<Point>& points, double angle, int step) {
+    const float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
+    float lowAcross = 1e9f, highAcross = -1e9f, lowAlong = 1e9f, highAlong = -1e9f;
+    for (const Point& p : points) {
+      const float across = p.x * c + p.y * s, along = -p.x * s + p.y * c;
+      lowAcross = std::min(lowAcross, across), highAcross = std::max(highAcross, across);
+      lowAlong = std::min(lowAlong, along), highAlong = std::max(highAlong, along);
+    }
+    rows_ = static_cast<int>((highAcross - lowAcross) / step) + 1;
+    cells_ = static_cast<int>((highAlong - lowAlong) / step) + 1;
+    inked_.assign(static_cast<size_t>(rows_) * cells_, 0);
+    for (const Point& p : points) {
+      const int row = static_cast<int>((p.x * c + p.y * s - lowAcross) / step);
+      const int cell = static_cast<int>((-p.x * s + p.y * c - lowAlong) / step);
+      inked_[static_cast<size_t>(row) * cells_ + cell] = 1;
+    }
+  }
+  int Rows() const { return rows_; }
+  // The longest unbroken run of ink along row `row` or the row beside it (a side a little turned
+  // from the direction straddles two), as a share of the ink's extent along the direction.
+  double LongestRun(int row, int beside) const {
+    const int other = std::clamp(row + beside, 0, rows_ - 1);
+    int longest = 0, run = 0;
+    for (int cell = 0; cell < cells_; ++cell) {
+      const bool inked = At(row, cell) || At(other, cell);
+      longest = std::max(longest, run = inked ? run + 1 : 0);
+    }
+    return static_cast<double>(longest) / cells_;
+  }
+
+ private:
+  bool At(int row, int cell) const { return inked_[static_cast<size_t>(row) * cells_ + cell] != 0; }
+  int rows_ = 0, cells_ = 0;
+  std::vector<uint8_t> inked_;
+};
+
+// Whether a row within the edge band of one side (`side` 1 the low end, -1 the high end) is solid.
+int SolidRowAt(const InkGrid& grid, int side, int edge) {
+  const int outer = side > 0 ? 0 : grid.Rows() - 1;
+  for (int k = 0; k <= edge; ++k)
+    if (grid.LongestRun(outer + side * k, side) >= kLeastSolidRun) return outer + side * k;
+  return -1;
 }
 
-// Whether the ink shows a solid side square to direction `angle`, at either end of its extent.
-bool SolidSideAcross(const std::vector<Point>& points, double angle, int step, std::vector<uint8_t>& cells) {
-  const float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
-  float lowAcross = 1e9f, highAcross = -1e9f, lowAlong = 1e9f, highAlong = -1e9f;
-  for (const Point& p : points) {
-    const float across = p.x * c + p.y * s, along = -p.x * s + p.y * c;
-    lowAcross = std::min(lowAcross, across), highAcross = std::max(highAcross, across);
-    lowAlong = std::min(lowAlong, along), highAlong = std::max(highAlong, along);
-  }
-  const float extent = highAcross - lowAcross, edge = static_cast<float>(kEdgeShare) * extent;
-  for (const float side : {1.0f, -1.0f}) {
-    const float outer = side > 0 ? lowAcross : highAcross;
-    const float inward = outer + side * static_cast<float>(kInwardShare) * extent;
-    for (float at = outer; std::abs(at - outer) <= edge; at += side * step) {
-      if (LongestRunAt(points, c, s, at, step, lowAlong, highAlong, cells) < kLeastSolidRun) continue;
-      if (LongestRunAt(points, c, s, inward, step, lowAlong, highAlong, cells) <= kMostInwardRun) return true;
-      break;
-    }
+// Whether the ink shows a solid side square to direction `angle`, at either end of its extent,
+// facing a side that is not solid (a symbol's timing pattern, where a linear symbol's bars are
+// solid on both sides) with broken ink between them.
+bool SolidSideAcross(const std::vector<Point>& points, double angle, int step, InkGrid& grid) {
+  grid.Fill(points, angle, step);
+  const int rows = grid.Rows(), edge = static_cast<int>(kEdgeShare * rows);
+  const int inward = static_cast<int>(kInwardShare * rows);
+  for (const int side : {1, -1}) {
+    const int solid = SolidRowAt(grid, side, edge);
+    if (solid < 0 || SolidRowAt(grid, -side, edge) >= 0) continue;
+    if (grid.LongestRun(solid + side * inward, side) <= kMostInwardRun) return true;
   }
   return false;
 }
@@ -90,11 +119,11 @@ bool SolidSideAcross(const std::vector<Point>& points, double angle, int step, s
 bool ShowsAFinder(const GreyPicture& grey, const PixelArea& patch) {
   const int step = std::max(1, static_cast<int>(std::ceil(std::sqrt(patch.width * patch.height / kMostPoints))));
   const std::vector<Point> points = InkPoints(grey, patch, step);
-  if (points.size() < 16) return false;
-  std::vector<uint8_t> cells;
+  if (std::min(patch.width, patch.height) < kLeastSide || points.size() < 16) return false;
+  InkGrid grid;
   bool solid[kDirections];
   for (int d = 0; d < kDirections; ++d)
-    solid[d] = SolidSideAcross(points, std::numbers::pi * d / kDirections, step, cells);
+    solid[d] = SolidSideAcross(points, std::numbers::pi * d / kDirections, step, grid);
   // Directions run over half a turn: square to direction d is d + kDirections / 2, folded back.
   for (int d = 0; d < kDirections; ++d) {
     if (!solid[d]) continue;

@@ -49,7 +49,7 @@ constexpr std::chrono::milliseconds kRenewedPatchTime{500};
 // Patches that show no finder (ShowsAFinder) are read for this long only, whatever the picture,
 // and only small ones: blur or damage may have broken the finder of a small symbol on a page, but
 // most such patches are words and a photo's grain, and a large one is a busy part of a photo.
-constexpr std::chrono::milliseconds kPatchWithoutFinderTime{15};
+constexpr std::chrono::milliseconds kPatchWithoutFinderTime{10};
 constexpr int kMostSideWithoutFinder = 200;
 // Patches of ink fainter than this over their paper are not looked at.
 constexpr int kLeastPatchContrast = 40;
