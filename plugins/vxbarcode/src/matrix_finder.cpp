@@ -22,6 +22,9 @@ constexpr double kLeastSolidRun = 0.75;
 constexpr double kEdgeShare = 0.15;
 constexpr double kInwardShare = 0.3;
 constexpr double kMostInwardRun = 0.6;
+// A symbol's rows parallel to a solid side are broken but for that side and, along a symbol of
+// few modules, a row or two its modules line up on: this share of them at most.
+constexpr double kMostSolidRowShare = 0.25;
 // A finder's sides are at least this many pixels long: 8 modules of a pixel and a half, where a
 // word of small print, whose serifs may line up, is shorter across.
 constexpr int kLeastSide = 12;
@@ -99,9 +102,16 @@ int SolidRowAt(const InkGrid& grid, int side, int edge) {
   return -1;
 }
 
+// Whether more than a few of the rows are solid: a linear symbol's bars, each a solid line.
+bool ManySolidRows(const InkGrid& grid) {
+  int solid = 0;
+  for (int row = 0; row < grid.Rows(); ++row) solid += grid.LongestRun(row, 0) >= kLeastSolidRun;
+  return solid > kMostSolidRowShare * grid.Rows();
+}
+
 // Whether the ink shows a solid side square to direction `angle`, at either end of its extent,
 // facing a side that is not solid (a symbol's timing pattern, where a linear symbol's bars are
-// solid on both sides) with broken ink between them.
+// solid on both sides) with broken ink between them, and few solid rows besides.
 bool SolidSideAcross(const std::vector<Point>& points, double angle, int step, InkGrid& grid) {
   grid.Fill(points, angle, step);
   const int rows = grid.Rows(), edge = static_cast<int>(kEdgeShare * rows);
@@ -109,7 +119,7 @@ bool SolidSideAcross(const std::vector<Point>& points, double angle, int step, I
   for (const int side : {1, -1}) {
     const int solid = SolidRowAt(grid, side, edge);
     if (solid < 0 || SolidRowAt(grid, -side, edge) >= 0) continue;
-    if (grid.LongestRun(solid + side * inward, side) <= kMostInwardRun) return true;
+    if (grid.LongestRun(solid + side * inward, side) <= kMostInwardRun) return !ManySolidRows(grid);
   }
   return false;
 }

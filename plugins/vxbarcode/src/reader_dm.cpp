@@ -47,10 +47,17 @@ constexpr int kGlanceStarts = 4000;
 constexpr std::chrono::milliseconds kPatchTime{250};
 constexpr std::chrono::milliseconds kRenewedPatchTime{500};
 // Patches that show no finder (ShowsAFinder) are read for this long only, whatever the picture,
-// and only small ones: blur or damage may have broken the finder of a small symbol on a page, but
-// most such patches are words and a photo's grain, and a large one is a busy part of a photo.
+// and only small ones about as wide as high: blur or damage may have broken the finder of a small
+// square symbol on a page, but most such patches are words, long and low, and a photo's grain,
+// and a large one is a busy part of a photo.
 constexpr std::chrono::milliseconds kPatchWithoutFinderTime{10};
 constexpr int kMostSideWithoutFinder = 200;
+constexpr double kMostElongationWithoutFinder = 2;
+
+bool WorthReadingWithoutFinder(const PixelArea& patch) {
+  const int longer = std::max(patch.width, patch.height), shorter = std::min(patch.width, patch.height);
+  return longer <= kMostSideWithoutFinder && longer <= kMostElongationWithoutFinder * shorter;
+}
 // Patches of ink fainter than this over their paper are not looked at.
 constexpr int kLeastPatchContrast = 40;
 // Marks of less contrast than this are not told apart from paper and noise when looking for the
@@ -122,7 +129,7 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
       if (budget.Spent()) break;
       if (ShowsAFinder(grey, patch))
         withFinder.push_back(patch);
-      else if (std::max(patch.width, patch.height) <= kMostSideWithoutFinder)
+      else if (WorthReadingWithoutFinder(patch))
         withoutFinder.push_back(patch);
     }
   }
