@@ -37,10 +37,12 @@ constexpr int kWholeScanStarts = 200000;
 constexpr std::chrono::milliseconds kWholeScanTimeAMegapixel{20};
 constexpr std::chrono::milliseconds kLeastWholeScanTime{50};
 constexpr std::chrono::milliseconds kMostWholeScanTime{100};
-// Where neither ZXing nor the patches show a symbol's finder, the scan looks the picture over
-// briefly: this many starts, which a page of text or a photo without a symbol runs through in a
-// few dozen milliseconds.
+// Where neither ZXing nor the patches show a symbol's finder on a page (a picture of this many
+// pixels or more), the scan looks it over briefly: this many starts, which a page of text runs
+// through in a few dozen milliseconds. A photo is scanned whole all the same: its one symbol,
+// blurred or seen at a slant, may show no finder a patch can tell, and its scan is short anyway.
 constexpr int kGlanceStarts = 4000;
+constexpr int64_t kLeastPagePixels = 2000000;
 // The candidate patches are read for this long, and again from each new symbol read on one: a
 // page of text without a damaged symbol costs a quarter of a second more, one of many damaged
 // symbols as long as it yields new ones.
@@ -138,7 +140,8 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
   const MatrixSeeds seeds(pixels, budget);
   const std::vector<FoundSymbol> known = found;
   const auto time = TimeFor(pixels, kWholeScanTimeAMegapixel, kLeastWholeScanTime, kMostWholeScanTime);
-  const bool glance = found.empty() && withFinder.empty();
+  const bool glance = found.empty() && withFinder.empty() &&
+                      static_cast<int64_t>(pixels.width) * pixels.height >= kLeastPagePixels;
   std::vector<FoundSymbol> scanned = ScanWithDmtx(
       pixels, seeds, std::move(found), {smallest, 0, glance ? kGlanceStarts : kWholeScanStarts, time}, budget);
   std::erase_if(scanned, [&](const FoundSymbol& symbol) {
