@@ -48,13 +48,17 @@ constexpr int64_t kLeastPagePixels = 2000000;
 // symbols as long as it yields new ones.
 constexpr std::chrono::milliseconds kPatchTime{250};
 constexpr std::chrono::milliseconds kRenewedPatchTime{500};
-// Patches that show no finder (ShowsAFinder) are read for this long only, whatever the picture,
-// and only small ones about as wide as high: blur or damage may have broken the finder of a small
-// square symbol on a page, but most such patches are words, long and low, and a photo's grain,
-// and a large one is a busy part of a photo.
+// Patches that show no finder (ShowsAFinder) are read for this long only, on a photo and on a page
+// that has shown no symbol, and only small ones about as wide as high: blur or damage may have
+// broken the finder of a small square symbol on a page, but most such patches are words, long and
+// low, and a photo's grain, and a large one is a busy part of a photo.
 constexpr std::chrono::milliseconds kPatchWithoutFinderTime{10};
 constexpr int kMostSideWithoutFinder = 200;
 constexpr double kMostElongationWithoutFinder = 2;
+
+bool IsPage(const DibPixels& pixels) {
+  return static_cast<int64_t>(pixels.width) * pixels.height >= kLeastPagePixels;
+}
 
 bool WorthReadingWithoutFinder(const PixelArea& patch) {
   const int longer = std::max(patch.width, patch.height), shorter = std::min(patch.width, patch.height);
@@ -131,7 +135,7 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
       if (budget.Spent()) break;
       if (ShowsAFinder(grey, patch))
         withFinder.push_back(patch);
-      else if (WorthReadingWithoutFinder(patch))
+      else
         withoutFinder.push_back(patch);
     }
   }
@@ -140,8 +144,7 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
   const MatrixSeeds seeds(pixels, budget);
   const std::vector<FoundSymbol> known = found;
   const auto time = TimeFor(pixels, kWholeScanTimeAMegapixel, kLeastWholeScanTime, kMostWholeScanTime);
-  const bool glance = found.empty() && withFinder.empty() &&
-                      static_cast<int64_t>(pixels.width) * pixels.height >= kLeastPagePixels;
+  const bool glance = found.empty() && withFinder.empty() && IsPage(pixels);
   std::vector<FoundSymbol> scanned = ScanWithDmtx(
       pixels, seeds, std::move(found), {smallest, 0, glance ? kGlanceStarts : kWholeScanStarts, time}, budget);
   std::erase_if(scanned, [&](const FoundSymbol& symbol) {
@@ -154,7 +157,12 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
     return checked ? !ReadOtherwise(pixels, symbol, budget) : Believable(pixels, symbol, budget);
   };
   ReadPatches(pixels, withFinder, judge, scanned, {kPatchTime, kRenewedPatchTime}, budget);
-  ReadPatches(pixels, withoutFinder, judge, scanned, {kPatchWithoutFinderTime, kRenewedPatchTime}, budget);
+  // A page that has shown symbols may hold more of them, damaged: its patches without a finder are
+  // read as thoroughly as the others.
+  const bool thorough = !scanned.empty() && IsPage(pixels);
+  if (!thorough) std::erase_if(withoutFinder, [](const PixelArea& patch) { return !WorthReadingWithoutFinder(patch); });
+  ReadPatches(pixels, withoutFinder, judge, scanned,
+              {thorough ? kPatchTime : kPatchWithoutFinderTime, kRenewedPatchTime}, budget);
   for (size_t k = scannedCount; k < scanned.size(); ++k) FitWithDmtx(pixels, scanned[k], budget);
   return scanned;
 }
