@@ -294,6 +294,25 @@ TEST_F(LinearReaderPhotosTest, SymbolsStackedOnALabelReadEach) {
   }
 }
 
+// Two symbols alike on one page, as on a sheet of labels: both are read, and the linear library,
+// which aborts the process when one of its calls meets two such symbols read on several lines
+// each, is never asked to read them in one call.
+TEST_F(LinearReaderPhotosTest, EqualSymbolsOnOnePageReadEach) {
+  VX_REQUIRE_TOOL("zint");
+  VX_REQUIRE_TOOL("convert");
+  const std::string symbol = scratch_ / "symbol.png", page = scratch_ / "labels.png";
+  ASSERT_TRUE(Symbol("-b EANX --notext -d 542244704868", symbol));
+  bool ok = false;
+  RunTool("convert -size 1200x900 xc:white " + Quote(symbol) + " -geometry +150+100 -composite " + Quote(symbol) +
+              " -geometry +150+500 -composite -type truecolor " + Quote(page),
+          &ok);
+  ASSERT_TRUE(ok);
+  for (const auto mode : {vexiro::BestQuality, vexiro::BestSpeed}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(Read(page, mode), (std::vector<std::string>{"5422447048684", "5422447048684"}));
+  }
+}
+
 // On a page turned 4 degrees every symbol reports that skew and a box whose corners lie on its
 // true outline: the bars top to bottom (an EAN's guard bars to their ends), first bar to last.
 TEST_F(LinearReaderPhotosTest, BoxesFollowTheBarsOfATurnedPage) {

@@ -63,28 +63,21 @@ const Symbology* SymbologyOf(ZXing::BarcodeFormat format) {
   return nullptr;
 }
 
-// One orientation per call, never the downscaled pass: the library's assertions abort the process
-// when it compares a symbol read on several lines with the same symbol read again in a turned
-// or downscaled pass of the same call. Rows and columns are read by two calls and the symbols
-// read both ways are folded here. Codabar keeps its start and stop characters, as readers
-// commonly give them.
+// The library is given one line of the picture a call, never more: its assertions abort the
+// process when one call meets a symbol read on several lines twice (two symbols alike on one
+// picture, lines of one symbol far apart, or a turned or downscaled pass). The lines read are
+// grouped into symbols here. Codabar keeps its start and stop characters, as readers commonly give
+// them.
 ZXing::DecodeHints Hints() {
   return ZXing::DecodeHints()
       .setFormats(ReadFormats())
       .setTryHarder(true)
       .setTryRotate(false)
       .setTryDownscale(false)
+      .setMinLineCount(1)
       .setReturnCodabarStartEnd(true)
       .setMaxNumberOfSymbols(static_cast<uint8_t>(kMaxSymbols))
       .setEanAddOnSymbol(ZXing::EanAddOnSymbol::Read);
-}
-
-// The columns as the library's rows: the axes swapped over the same pixels. The picture is
-// mirrored that way, which a linear symbol survives as being read backwards.
-ZXing::ImageView ColumnsView(const DibPixels& pixels) {
-  const ZXing::ImageView rows = ZxingViewOf(pixels);
-  return ZXing::ImageView(rows.data(0, 0), rows.height(), rows.width(), rows.format(), rows.pixStride(),
-                          rows.rowStride());
 }
 
 // A symbol with its add-on comes back as "main addon"; the same symbol read on lines that missed
@@ -107,23 +100,10 @@ SplitText Split(const ZXing::Result& r) {
   return {text.substr(0, blank), text.substr(blank + 1)};
 }
 
-// The library's position of a symbol read on several lines has the ends of one line read as its
-// top side, in the pass's own coordinates: along the line, then the line.
-LineReading ReadingOf(const ZXing::Result& r, bool vertical) {
+// Where the library read a symbol on line `line`: its position's top side is the line read.
+LineReading ReadingOf(const ZXing::Result& r, bool vertical, int line) {
   const ZXing::Position& p = r.position();
-  return LineReading{vertical, p.topLeft().y, p.topLeft().x, p.topRight().x};
-}
-
-double Distance(const ZXing::PointI& a, const ZXing::PointI& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-// The library's position of a symbol read on several lines runs from the first line read to the
-// last, so its sides tell how far across the bars the reads reach: as far as the lines read again
-// one by one must reach (LeastReadSpread), a quarter of the band of lines crossing every bar where
-// the bars are short, as a book's symbol's are beside its add-on.
-bool ReadAcrossEnoughOfTheBars(const ZXing::Result& r, const SymbolOutline& outline) {
-  const ZXing::Position& p = r.position();
-  const double spread = LeastReadSpread(outline);
-  return r.lineCount() >= kLeastLines && spread > 0 && Distance(p.topLeft(), p.bottomLeft()) >= spread;
+  return LineReading{vertical, line, p.topLeft().x, p.topRight().x};
 }
 
 // One row (vertical false) or column of the picture as a picture of its own, one line high.
@@ -143,8 +123,8 @@ constexpr int kMostLinesReadAgain = 24;
 // from the reading line, are read one by one: the symbol is believed when the value reads again
 // on at least three of them that lie far enough apart (LeastReadSpread). A misread of a few
 // neighbouring lines does not read again away from them.
-bool ReadAgainAcrossTheBars(const DibPixels& pixels, bool vertical, const ZXing::Result& r, const std::string& text,
-                            const SymbolOutline& outline) {
+bool ReadAgainAcrossTheBars(const DibPixels& pixels, bool vertical, ZXing::BarcodeFormat format,
+                            const std::string& text, const SymbolOutline& outline) {
   double lowestCorner = INT32_MAX, highestCorner = INT32_MIN, middle = 0;
   for (int k = 0; k < 4; ++k) {
     const double across = outline.corners[2 * k + (vertical ? 0 : 1)];
@@ -158,7 +138,7 @@ bool ReadAgainAcrossTheBars(const DibPixels& pixels, bool vertical, const ZXing:
   const double leastSpread = LeastReadSpread(outline);
   if (leastSpread == 0 || last - first < leastSpread) return false;
   const ZXing::DecodeHints hints = ZXing::DecodeHints()
-                                       .setFormats(r.format())
+                                       .setFormats(format)
                                        .setTryHarder(true)
                                        .setTryRotate(false)
                                        .setTryDownscale(false)
@@ -178,12 +158,11 @@ bool ReadAgainAcrossTheBars(const DibPixels& pixels, bool vertical, const ZXing:
   return reads >= kLeastLines && highest - lowest >= leastSpread;
 }
 
-FoundSymbol SymbolOf(const ZXing::Result& r, const Symbology& symbology, const std::string& text,
-                     const SymbolOutline& outline) {
+FoundSymbol SymbolOf(bool gs1, const Symbology& symbology, const std::string& text, const SymbolOutline& outline) {
   FoundSymbol found;
   found.value = Utf8ToLatin1(text);
   found.type = symbology.type;
-  if (symbology.type == kTypeCode128 && r.symbologyIdentifier() == "]C1") found.type = kTypeGs1128;
+  if (symbology.type == kTypeCode128 && gs1) found.type = kTypeGs1128;
   found.corners = outline.corners;
   found.skew = SkewOfTurn(outline.turn);
   found.checksum = symbology.checkVerifies(text);
@@ -221,9 +200,9 @@ LineReading AddOnReading(const DibPixels& pixels, const FoundSymbol& main, const
   return LineReading{reading.vertical, line, at, at + step * span};
 }
 
-void AddAddOn(const DibPixels& pixels, const ZXing::Result& r, const LineReading& reading, const std::string& text,
-              std::vector<FoundSymbol>& found) {
-  const double module = std::abs(reading.end - reading.start) / static_cast<double>(ModulesOf(r.format()));
+void AddAddOn(const DibPixels& pixels, ZXing::BarcodeFormat format, const LineReading& reading,
+              const std::string& text, std::vector<FoundSymbol>& found) {
+  const double module = std::abs(reading.end - reading.start) / static_cast<double>(ModulesOf(format));
   FoundSymbol addOn = found.back();
   const SymbolOutline outline = OutlineOf(pixels, AddOnReading(pixels, addOn, reading, module, text.size()));
   addOn.value = Utf8ToLatin1(text);
@@ -237,12 +216,43 @@ void AddAddOn(const DibPixels& pixels, const ZXing::Result& r, const LineReading
 struct Reading {
   const DibPixels* source = nullptr;  // the picture the library read it in: the picture, or its sharpened copy
   const Symbology* symbology = nullptr;
-  ZXing::Result result;
-  LineReading line;
+  ZXing::BarcodeFormat format = ZXing::BarcodeFormat::None;
+  bool gs1 = false;  // a Code 128 whose first character makes it GS1-128
+  LineReading line;    // the first line that read it, across the bars
+  LineReading last;    // and the last
+  LineReading middle;  // the middle one of the lines that read it, which places it
   SymbolOutline outline;
   SplitText text;
-  int lines = 0;  // read alike, over the passes and the library's separate results of the symbol
+  int lines = 0;  // read alike, over the passes
+  std::vector<std::pair<std::string, int>> addOns;  // each add-on read beside it, and on how many lines
+  unsigned passes = 0;                               // Pass bits: the passes that read it
+
+  // How far across the bars the lines that read it reach.
+  int Spread() const { return std::abs(last.line - line.line); }
 };
+
+// The passes over a photo: each line cut at its own threshold, at the middle grey level, and the
+// sharpened copy.
+enum Pass : unsigned { kOwnThreshold = 1, kMiddleLevel = 2, kSharpened = 4 };
+
+void CountAddOn(std::vector<std::pair<std::string, int>>& addOns, const std::string& addOn, int lines) {
+  if (addOn.empty()) return;
+  const auto known = std::find_if(addOns.begin(), addOns.end(), [&](const auto& a) { return a.first == addOn; });
+  if (known == addOns.end())
+    addOns.emplace_back(addOn, lines);
+  else
+    known->second += lines;
+}
+
+// The add-on given with a symbol: one read on enough lines, more than twice as many as any other.
+std::string BelievedAddOn(const Reading& reading) {
+  const auto most = std::max_element(reading.addOns.begin(), reading.addOns.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  if (most == reading.addOns.end() || most->second < kLeastLines) return "";
+  for (const auto& other : reading.addOns)
+    if (&other != &*most && most->second <= 2 * other.second) return "";
+  return most->first;
+}
 
 struct Point {
   double x = 0, y = 0;
@@ -277,30 +287,82 @@ bool SameSymbol(const Reading& a, const Reading& b) {
   return a.symbology == b.symbology && a.text.main == b.text.main && SamePlace(a, b);
 }
 
-// The library gives a symbol read with its add-on on some lines and bare on others as separate
-// results: they are one symbol, judged on all the lines that read it and given with its add-on.
-// The reading of the most lines places it.
+// One symbol read in several passes, or with its add-on on some lines and bare on others: judged
+// on all the lines that read it, placed by the reading of the most lines, given with its add-on.
+// Lines of one direction reach as far across the bars as those of all the passes.
 void Fold(Reading& same, Reading&& reading) {
   const int lines = same.lines + reading.lines;
-  std::string addOn = same.text.addOn.empty() ? reading.text.addOn : same.text.addOn;
+  std::vector<std::pair<std::string, int>> addOns = same.addOns;
+  for (const auto& [addOn, count] : reading.addOns) CountAddOn(addOns, addOn, count);
+  const unsigned passes = same.passes | reading.passes;
+  const bool alike = same.line.vertical == reading.line.vertical;
+  const LineReading first = alike && reading.line.line < same.line.line ? reading.line : same.line;
+  const LineReading last = alike && reading.last.line > same.last.line ? reading.last : same.last;
   if (reading.lines > same.lines) same = std::move(reading);
   same.lines = lines;
-  same.text.addOn = std::move(addOn);
+  same.addOns = std::move(addOns);
+  same.passes = passes;
+  if (alike) same.line = first, same.last = last;
 }
 
-// The library cuts each line at its own threshold unless told to cut every line at the middle grey
-// level (`atTheMiddleLevel`).
-void AddReadings(const DibPixels& pixels, bool vertical, std::vector<Reading>& readings,
-                 bool atTheMiddleLevel = false) {
+// A pass reads at most this many lines, evenly spread over the picture.
+constexpr int kMostLinesAPass = 4096;
+
+// Whether a line's reading continues the symbol last read at `last`: the library's own rule, the
+// line no further from the last than half the symbol's length, across the bars and along them.
+bool Continues(const LineReading& last, const LineReading& read) {
+  const int length = std::abs(last.end - last.start);
+  const bool forwards = last.end >= last.start, readForwards = read.end >= read.start;
+  return forwards == readForwards && read.line - last.line <= length / 2 &&
+         std::abs((read.start + read.end) - (last.start + last.end)) <= length;
+}
+
+// The symbols the library reads on each line of the picture, rows (vertical false) or columns,
+// each line cut at its own threshold unless every line is cut at the middle grey level
+// (`atTheMiddleLevel`), grouped into symbols read on neighbouring lines.
+std::vector<Reading> ReadLineByLine(const DibPixels& pixels, bool vertical, bool atTheMiddleLevel) {
   ZXing::DecodeHints hints = Hints();
   if (atTheMiddleLevel) hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
-  const ZXing::Results results = ZXing::ReadBarcodes(vertical ? ColumnsView(pixels) : ZxingViewOf(pixels), hints);
-  for (const ZXing::Result& r : results) {
-    const Symbology* symbology = SymbologyOf(r.format());
-    if (symbology == nullptr || !r.isValid()) continue;
-    Reading reading{&pixels, symbology, r, ReadingOf(r, vertical), {}, Split(r), r.lineCount()};
-    reading.outline = OutlineOf(pixels, reading.line);
-    if (CarriesAddOns(r.format())) ReachGuardBars(pixels, ModulesOf(r.format()), reading.outline);
+  const int lineCount = vertical ? pixels.width : pixels.height;
+  const int step = std::max(1, (lineCount + kMostLinesAPass - 1) / kMostLinesAPass);
+  std::vector<Reading> symbols;
+  std::vector<std::vector<LineReading>> reads;  // of each symbol
+  for (int line = 0; line < lineCount; line += step) {
+    for (const ZXing::Result& r : ZXing::ReadBarcodes(LineView(pixels, vertical, line), hints)) {
+      const Symbology* symbology = SymbologyOf(r.format());
+      if (symbology == nullptr || !r.isValid()) continue;
+      const LineReading read = ReadingOf(r, vertical, line);
+      const SplitText text = Split(r);
+      const auto same = std::find_if(symbols.begin(), symbols.end(), [&](const Reading& s) {
+        return s.symbology == symbology && s.text.main == text.main && Continues(s.last, read);
+      });
+      if (same == symbols.end()) {
+        Reading symbol;
+        symbol.source = &pixels, symbol.symbology = symbology, symbol.format = r.format();
+        symbol.gs1 = r.symbologyIdentifier() == "]C1";
+        symbol.line = symbol.last = read;
+        symbol.text = text;
+        symbol.lines = 1;
+        CountAddOn(symbol.addOns, text.addOn, 1);
+        symbols.push_back(std::move(symbol));
+        reads.push_back({read});
+        continue;
+      }
+      same->last = read;
+      ++same->lines;
+      CountAddOn(same->addOns, text.addOn, 1);
+      reads[static_cast<size_t>(same - symbols.begin())].push_back(read);
+    }
+  }
+  for (size_t k = 0; k < symbols.size(); ++k) symbols[k].middle = reads[k][reads[k].size() / 2];
+  return symbols;
+}
+
+void AddReadings(const DibPixels& pixels, bool vertical, std::vector<Reading>& readings, Pass pass) {
+  for (Reading& reading : ReadLineByLine(pixels, vertical, pass == kMiddleLevel)) {
+    reading.passes = pass;
+    reading.outline = OutlineOf(pixels, reading.middle);
+    if (CarriesAddOns(reading.format)) ReachGuardBars(pixels, ModulesOf(reading.format), reading.outline);
     const auto same =
         std::find_if(readings.begin(), readings.end(), [&](const Reading& o) { return SameSymbol(o, reading); });
     if (same == readings.end()) {
@@ -337,21 +399,37 @@ bool WeaklyChecked(ZXing::BarcodeFormat format) {
 // from the reading line. A weak one (WeaklyChecked) lets damaged or reversed bars read as another
 // value on a few neighbouring lines, whose check digit then passes by chance once in ten: such a
 // symbol must read on lines that themselves lie a tenth of its length apart.
+// The lines that read a symbol reach across its bars as far as the lines read again one by one
+// must (LeastReadSpread): a quarter of the band of lines crossing every bar where the bars are
+// short, as a book's symbol's are beside its add-on.
+bool ReadAcrossEnoughOfTheBars(const Reading& reading) {
+  const double spread = LeastReadSpread(reading.outline);
+  return reading.lines >= kLeastLines && spread > 0 && reading.Spread() >= spread;
+}
+
 bool Believed(const Reading& reading) {
-  const DibPixels& pixels = *reading.source;
-  const ZXing::Result& r = reading.result;
   if (reading.lines < kLeastLines) return false;
-  if (!WeaklyChecked(r.format())) {
-    const ZXing::Position& p = r.position();
-    const double height = std::max(reading.outline.height, Distance(p.topLeft(), p.bottomLeft()));
+  if (!WeaklyChecked(reading.format)) {
+    const double height = std::max<double>(reading.outline.height, reading.Spread());
     return height >= kLeastHeightPerLength * reading.outline.length;
   }
-  return ReadAcrossEnoughOfTheBars(r, reading.outline) ||
-         ReadAgainAcrossTheBars(pixels, reading.line.vertical, r, reading.text.main, reading.outline);
+  return ReadAcrossEnoughOfTheBars(reading) || ReadAgainAcrossTheBars(*reading.source, reading.line.vertical,
+                                                                      reading.format, reading.text.main,
+                                                                      reading.outline);
+}
+
+// A value read only where every line is cut at the middle grey level, while a line's own threshold
+// reads another value at that place: a threshold set wrong for the picture's light runs the same
+// misread along many lines, and is believed only where nothing else reads there.
+bool ContradictedByOwnThresholds(const Reading& reading, const std::vector<Reading>& readings) {
+  if (reading.passes != kMiddleLevel) return false;
+  return std::any_of(readings.begin(), readings.end(), [&](const Reading& other) {
+    return other.text.main != reading.text.main && (other.passes & ~kMiddleLevel) != 0 && SamePlace(other, reading);
+  });
 }
 
 bool Judged(const Reading& reading, const std::vector<Reading>& readings) {
-  return OutreadsItsRivals(reading, readings) && Believed(reading);
+  return OutreadsItsRivals(reading, readings) && !ContradictedByOwnThresholds(reading, readings) && Believed(reading);
 }
 
 // The box about a symbol's outline, a tenth of its length wider on every side, within the picture.
@@ -379,23 +457,20 @@ bool ContradictedAtTheMiddleLevel(const DibPixels& pixels, const Reading& readin
   const Box box = BoxAbout(reading.outline, pixels.width, pixels.height);
   if (box.width < 8 || box.height < 8) return false;
   const DibPixels part = pixels.Part(box.left, box.top, box.width, box.height);
-  const ZXing::DecodeHints hints =
-      Hints().setFormats(reading.result.format()).setBinarizer(ZXing::Binarizer::FixedThreshold);
   int own = 0;
   std::vector<std::pair<std::string, int>> others;
-  for (const ZXing::Result& r :
-       ZXing::ReadBarcodes(reading.line.vertical ? ColumnsView(part) : ZxingViewOf(part), hints)) {
-    if (!r.isValid()) continue;
-    const std::string main = Split(r).main;
-    if (main == reading.text.main) {
-      own += r.lineCount();
+  for (const Reading& other : ReadLineByLine(part, reading.line.vertical, true)) {
+    if (other.symbology != reading.symbology) continue;
+    if (other.text.main == reading.text.main) {
+      own += other.lines;
       continue;
     }
-    const auto known = std::find_if(others.begin(), others.end(), [&](const auto& o) { return o.first == main; });
+    const auto known =
+        std::find_if(others.begin(), others.end(), [&](const auto& o) { return o.first == other.text.main; });
     if (known == others.end())
-      others.emplace_back(main, r.lineCount());
+      others.emplace_back(other.text.main, other.lines);
     else
-      known->second += r.lineCount();
+      known->second += other.lines;
   }
   return std::any_of(others.begin(), others.end(),
                      [&](const auto& o) { return o.second >= kLeastLines && o.second > own; });
@@ -404,10 +479,10 @@ bool ContradictedAtTheMiddleLevel(const DibPixels& pixels, const Reading& readin
 void AddBelieved(const DibPixels& pixels, const std::vector<Reading>& readings, std::vector<FoundSymbol>& found) {
   for (const Reading& reading : readings) {
     if (!Judged(reading, readings)) continue;
-    if (WeaklyChecked(reading.result.format()) && ContradictedAtTheMiddleLevel(pixels, reading)) continue;
-    found.push_back(SymbolOf(reading.result, *reading.symbology, reading.text.main, reading.outline));
-    if (!reading.text.addOn.empty())
-      AddAddOn(*reading.source, reading.result, reading.line, reading.text.addOn, found);
+    if (WeaklyChecked(reading.format) && ContradictedAtTheMiddleLevel(pixels, reading)) continue;
+    found.push_back(SymbolOf(reading.gs1, *reading.symbology, reading.text.main, reading.outline));
+    const std::string addOn = BelievedAddOn(reading);
+    if (!addOn.empty()) AddAddOn(*reading.source, reading.format, reading.middle, addOn, found);
   }
 }
 
@@ -456,11 +531,11 @@ constexpr int64_t kMostReadAgainPixels = 3000000;
 // itself come from the picture's own pixels.
 std::vector<FoundSymbol> RecogniseLinear(const DibPixels& pixels, int32_t performance, const ScanStart&) {
   std::vector<Reading> readings;
-  AddReadings(pixels, false, readings);
+  AddReadings(pixels, false, readings, kOwnThreshold);
   std::vector<FoundSymbol> own = ReadOnScanLines(pixels, false);
   const bool columns = performance == 1 || (own.empty() && !AnyBelieved(readings));
   if (columns) {
-    AddReadings(pixels, true, readings);
+    AddReadings(pixels, true, readings, kOwnThreshold);
     for (FoundSymbol& symbol : ReadOnScanLines(pixels, true)) own.push_back(std::move(symbol));
   }
   SharpenedPicture sharpened;
@@ -469,8 +544,8 @@ std::vector<FoundSymbol> RecogniseLinear(const DibPixels& pixels, int32_t perfor
     Sharpen(pixels, sharpened);
     for (const bool vertical : {false, true}) {
       if (vertical && !columns) continue;
-      AddReadings(pixels, vertical, readings, true);
-      AddReadings(sharpened.pixels, vertical, readings);
+      AddReadings(pixels, vertical, readings, kMiddleLevel);
+      AddReadings(sharpened.pixels, vertical, readings, kSharpened);
     }
   }
   std::vector<FoundSymbol> found;
