@@ -1,19 +1,26 @@
 #!/usr/bin/python3
-"""The barcode readers on a broad generated set, beside zbarimg, dmtxread and ZXing-C++ (zxing_peer):
-what each reads, what it reads wrong and what it finds where there is nothing. The set is made here
-from zint symbols, drawn with Pillow onto photo-like and page-like pictures: upright and slightly
-turned photos of linear symbols at 240-640 pixels with noise, grain, uneven light, blur and JPEG
-damage; EAN-13 and UPC-A upside down and mirrored; 150-dpi fax pages of 1-bit linear symbols with
-2-pixel modules; A4 pages of linear symbols turned a few degrees; DataMatrix pages at 2-4-pixel
-modules turned through every angle, blurred, JPEG-damaged at quality 20, faxed, faint, in perspective,
-and many small symbols; pictures without a symbol. The boxes found on the pages are checked against
-the symbols' true outlines. The vexiro readers are the engine's members run by the script host of BUILD_DIR, and like each
-peer, one process a picture and mode. Nothing here is timed: `ratios.py` measures speed.
+"""The barcode readers on a broad generated set, beside zbarimg, dmtxread and ZXing-C++ (zxing_peer, and
+ZXing-C++ 3.x through bench/zxing3_peer.mjs where --zxing3 names a folder holding its npm package
+zxing-wasm): what each reads, what it reads wrong and what it finds where there is nothing. The set is
+made here from zint symbols, drawn with Pillow onto photo-like and page-like pictures: upright and
+slightly turned photos of linear symbols (Code 128, Code 39, Code 93, Codabar, EAN and UPC, ISBN with
+its price add-on, ITF) at 240-640 pixels with noise, grain, uneven light, blur and JPEG damage; EAN-13
+and UPC-A photos blurred by half a module or more, and printed faint; EAN-13 and UPC-A upside down and
+mirrored; 150-dpi fax pages of 1-bit linear symbols with 2-pixel modules; A4 pages of linear symbols
+turned a few degrees; DataMatrix pages at 2-4-pixel modules turned through every angle, blurred,
+JPEG-damaged at quality 20, faxed, faint, in perspective, and many small symbols; pictures without a
+symbol. The boxes found on the pages are checked against the symbols' true outlines. The vexiro readers
+are the engine's members run by the script host of BUILD_DIR, and like each peer, one process a picture
+and mode. With --cpu, the median processor time of the DataMatrix member on each kind of picture is
+given too: each process's time less that of a process that only loads the picture. Speed is otherwise
+measured by `ratios.py`.
 
-usage: reading_eval.py BUILD_DIR [--set DIR] [--only KIND] [--no-peers] [--plugins DIR] [--show]
+usage: reading_eval.py BUILD_DIR [--set DIR] [--seed N] [--only KIND] [--no-peers] [--plugins DIR]
+                       [--zxing3 DIR] [--cpu] [--show]
 
---plugins DIR puts DIR's reader plug-ins in front of the build's, so that another version of the
-readers can be measured on the same set.
+--seed N makes the set with seed N (a set already in DIR is read as it is). --plugins DIR puts DIR's
+reader plug-ins in front of the build's, so that another version of the readers can be measured on the
+same set.
 """
 import argparse
 import io
@@ -38,6 +45,10 @@ LINEAR = {
     "upce": ("UPCE", lambda r: "".join(r.choice("0123456789") for _ in range(6))),
     "itf": ("C25INTER", lambda r: "".join(r.choice("0123456789") for _ in range(2 * r.randint(3, 6)))),
     "ind25": ("C25IND", lambda r: "".join(r.choice("0123456789") for _ in range(r.randint(5, 9)))),
+    "code93": ("CODE93", lambda r: "".join(r.choice("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-. $/+%") for _ in range(r.randint(4, 10)))),
+    "codabar": ("CODABAR", lambda r: r.choice("ABCD") + "".join(r.choice("0123456789-$:/.+") for _ in range(r.randint(4, 12))) + r.choice("ABCD")),
+    # a book's EAN-13 (978 or 979 and nine digits) with the 5-digit price add-on printed beside it
+    "isbn": ("EANX", lambda r: r.choice(["978", "979"]) + "".join(r.choice("0123456789") for _ in range(9)) + "+" + r.choice(["90000", "51299", "52495", "50795"])),
 }
 
 
@@ -62,6 +73,9 @@ def upce_expand(d):
 
 
 def linear_value(kind, data):
+    if kind == "isbn":
+        main = data.split("+")[0]
+        return main + gtin_check(main)
     if kind in ("ean13", "upca", "ean8"):
         return data + gtin_check(data)
     if kind == "upce":
@@ -219,7 +233,8 @@ class Maker:
         (img.convert("1", dither=Image.NONE) if mode == "1" else img).save(path)
         self.items.append({"file": name, "category": category, "symbols": symbols})
 
-    def linear_photo(self, category, kind, turn, mirror=False, size=None, light_depth=None, blur=None, q=None):
+    def linear_photo(self, category, kind, turn, mirror=False, size=None, light_depth=None, blur=None, q=None,
+                     ink=None, paper=None):
         r = self.rng
         data, symbol = drawn_linear(kind, r, r.randint(25, 60), self.scratch)
         value = linear_value(kind, data)
@@ -229,15 +244,19 @@ class Maker:
         bg = textured(r, (W, H))
         centre = (W / 2 + r.uniform(-0.05, 0.05) * W, H / 2 + r.uniform(-0.1, 0.1) * H)
         corners = placement(sw, sh, module, centre, turn, tilt=r.uniform(0, 0.15))
-        paste_symbol(bg, symbol, corners, ink=r.randint(0, 60), paper=r.randint(200, 255), margin=12)
+        paste_symbol(bg, symbol, corners, ink=ink if ink is not None else r.randint(0, 60),
+                     paper=paper if paper is not None else r.randint(200, 255), margin=12)
         img = light(bg, r, light_depth if light_depth is not None else r.uniform(0.1, 0.45))
-        img = img.filter(ImageFilter.GaussianBlur(blur if blur is not None else r.uniform(0.2, 0.6) * module))
+        img = img.filter(ImageFilter.GaussianBlur(blur * module if blur is not None else r.uniform(0.2, 0.6) * module))
         img = grain(img, r, r.uniform(3, 10))
         if mirror:
             img = img.transpose(Image.FLIP_LEFT_RIGHT)
             corners = [(W - 1 - x, y) for x, y in corners]
         img = jpeg(img, q or r.randint(40, 90))
-        self.save(category, img, [{"value": value, "kind": kind, "corners": corners}])
+        symbol = {"value": value, "kind": kind, "corners": corners}
+        if kind == "isbn":
+            symbol["addon"] = data.split("+")[1]
+        self.save(category, img, [symbol])
 
     def text_page(self, W, H, lines, left, top, spacing, length):
         """A white page of `lines` lines of random letters and digits."""
@@ -343,12 +362,20 @@ class Maker:
         self.save("empty", grain(light(textured(r, (W, H)), r, 0.3), r, 8), [])
 
 
-def make_set(folder):
+def make_set(folder, seed):
     os.makedirs(folder, exist_ok=True)
-    m = Maker(folder)
-    kinds = ["code128", "code39", "ean13", "upca", "ean8", "upce", "itf"]
-    for i in range(126):
+    m = Maker(folder, seed)
+    kinds = ["code128", "code39", "ean13", "upca", "ean8", "upce", "itf", "code93", "codabar", "isbn"]
+    for i in range(140):
         m.linear_photo("photo1d", kinds[i % len(kinds)], m.rng.uniform(-4, 4))
+    # EAN and UPC photos blurred by most of a module, and printed faint on greyish paper
+    for i in range(24):
+        kind = ["ean13", "upca"][i % 2]
+        if i % 4 < 2:
+            m.linear_photo("blur1d", kind, m.rng.uniform(-4, 4), blur=m.rng.uniform(0.45, 0.6))
+        else:
+            m.linear_photo("faint1d", kind, m.rng.uniform(-4, 4), ink=m.rng.randint(90, 120),
+                           paper=m.rng.randint(170, 210), light_depth=m.rng.uniform(0.1, 0.3))
     for i in range(24):
         kind = ["upca", "ean13"][i % 2]
         if i % 4 < 2:
@@ -387,30 +414,66 @@ def make_set(folder):
 
 # ------------------------------------------------------------------ readers
 
-def engine_read(host, path, prefix, mode, env=None):
-    """What the engine's member reads on the picture, one process a picture as a host would run
-    it: each symbol's value, corners and skew (0 for DataMatrix)."""
+def engine_script(path, prefix, mode):
     skew = f"{prefix}GetBarcodeSkewAngle(i)" if prefix.startswith("Barcode1D") else "0"
     corners = ", ".join(f"{prefix}GetBarcode{c}{k}(i)" for k in "1234" for c in "XY")
-    script = "\n".join([f'id = CreateImageFromFile("{path}")', f"n = {prefix}DoScan({mode})",
-                        f"For i = 1 To {prefix}GetBarcodeCount()", f"print {corners}, {skew}, {prefix}GetBarcodeValue(i)",
-                        "Next", ""])
-    try:
-        out = subprocess.run([host], input=script.encode(), capture_output=True, timeout=60,
-                             env=env).stdout.decode("latin-1")
-    except subprocess.TimeoutExpired:
-        return []
+    return "\n".join([f'id = CreateImageFromFile("{path}")', f"n = {prefix}DoScan({mode})",
+                      f"For i = 1 To {prefix}GetBarcodeCount()", f"print {corners}, {skew}, {prefix}GetBarcodeValue(i)",
+                      "Next", ""])
+
+
+def process_cpu(cmd, script, env=None):
+    """Output and processor time (s) of one process, its own and its waited-for children's."""
+    proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+    proc.stdin.write(script.encode())
+    proc.stdin.close()
+    out = proc.stdout.read()
+    _, status, usage = os.wait4(proc.pid, 0)
+    proc.returncode = status
+    return out.decode("latin-1"), usage.ru_utime + usage.ru_stime
+
+
+def engine_read(host, path, prefix, mode, env=None, timed=False):
+    """What the engine's member reads on the picture, one process a picture as a host would run
+    it: each symbol's value, corners and skew (0 for DataMatrix). Timed, the result also has the
+    processor time of the scan: the process's less that of a process that only loads the picture."""
+    script = engine_script(path, prefix, mode)
+    cpu = None
+    if timed:
+        out, total = process_cpu([host], script, env)
+        _, load = process_cpu([host], f'id = CreateImageFromFile("{path}")\n', env)
+        cpu = max(0.0, total - load)
+    else:
+        try:
+            out = subprocess.run([host], input=script.encode(), capture_output=True, timeout=60,
+                                 env=env).stdout.decode("latin-1")
+        except subprocess.TimeoutExpired:
+            return []
     found = []
     for line in out.splitlines():
         fields = line.split(" ", 9)
         if len(fields) == 10:
             found.append({"corners": [int(v) for v in fields[:8]], "skew": float(fields[8]), "value": fields[9]})
+    if cpu is not None:
+        found = TimedList(found)
+        found.cpu = cpu
     return found
 
 
-def run_lines(cmd):
+class TimedList(list):
+    """What a reader found, with the processor time it took."""
+    cpu = None
+
+
+def run_lines(cmd, env=None, timed=False):
+    """The lines a peer prints, each a value; timed, with the processor time the peer took."""
+    if timed:
+        out, cpu = process_cpu(cmd, "", env)
+        found = TimedList({"value": line} for line in out.splitlines() if line)
+        found.cpu = cpu
+        return found
     try:
-        out = subprocess.run(cmd, capture_output=True, timeout=60).stdout.decode("latin-1")
+        out = subprocess.run(cmd, capture_output=True, timeout=60, env=env).stdout.decode("latin-1")
     except subprocess.TimeoutExpired:
         return []
     return [{"value": line} for line in out.splitlines() if line]
@@ -425,6 +488,9 @@ def same_value(expected, got, kind):
         return got == "0" + upce_expand(expected[:7]) + expected[7]
     if kind == "ean13" and expected.startswith("0"):
         return got == expected[1:]
+    if kind == "isbn":
+        # the add-on read with its symbol (ZXing-C++ joins them, with a blank or without)
+        return got.startswith(expected) and len(got) in (13, 18, 19)
     return kind == "upca" and got == "0" + expected
 
 
@@ -432,7 +498,8 @@ def score(item, found):
     """(right, wrong): symbols of the picture read, and values read that it does not hold."""
     expected = item["symbols"]
     right = sum(1 for s in expected if any(same_value(s["value"], f["value"], s["kind"]) for f in found))
-    wrong = sum(1 for f in found if not any(same_value(s["value"], f["value"], s["kind"]) for s in expected))
+    wrong = sum(1 for f in found if not any(same_value(s["value"], f["value"], s["kind"]) or f["value"] == s.get("addon")
+                                            for s in expected))
     return right, wrong
 
 
@@ -476,11 +543,16 @@ def main():
     ap.add_argument("--plugins", default=None, help="a folder of reader plug-ins to measure instead of the build's")
     ap.add_argument("--save", default=None, help="write what each reader found on each picture to this JSON file")
     ap.add_argument("--jobs", type=int, default=3)
+    ap.add_argument("--seed", type=int, default=58, help="the seed the set is made with, when it is made")
+    ap.add_argument("--cpu", action="store_true",
+                    help="also give the median processor time of each DataMatrix scan (the picture's load left out)")
+    ap.add_argument("--zxing3", default=None,
+                    help="a folder whose node_modules holds zxing-wasm (ZXing-C++ 3.x), read through bench/zxing3_peer.mjs")
     args = ap.parse_args()
     folder = args.set or os.path.join(args.build, "reading-eval")
     if not os.path.exists(os.path.join(folder, "manifest.json")):
-        print(f"making the set in {folder} ...", flush=True)
-        make_set(folder)
+        print(f"making the set in {folder} with seed {args.seed} ...", flush=True)
+        make_set(folder, args.seed)
     items = [i for i in json.load(open(os.path.join(folder, "manifest.json"))) if args.only in i["category"]]
     host = os.path.join(args.build, "vexiro")
     peer = os.path.join(args.build, "bench", "zxing_peer")
@@ -490,12 +562,13 @@ def main():
 
     def readers_for(item):
         is_matrix = item["category"].startswith("dm")
-        is_empty = item["category"] == "empty"
+        # pictures without a DataMatrix symbol are read for one as well: photos and A4 pages
+        is_empty = item["category"] in ("empty", "page1d")
         path = os.path.join(folder, item["file"])
         out = {}
         for mode, name in [(1, "vexiro best quality"), (0, "vexiro best speed")]:
             if is_matrix or is_empty:
-                out["dm " + name] = engine_read(host, path, "BarcodeDataMatrixReader", mode, env)
+                out["dm " + name] = engine_read(host, path, "BarcodeDataMatrixReader", mode, env, args.cpu)
             if not is_matrix:
                 out[name] = engine_read(host, path, "Barcode1DReader", mode, env)
         if not args.no_peers:
@@ -507,7 +580,14 @@ def main():
                 if not is_matrix:
                     out["zxing 1.4"] = run_lines([peer, "--linear", path])
                 if is_matrix or is_empty:
-                    out["dm zxing 1.4"] = run_lines([peer, path])
+                    out["dm zxing 1.4"] = run_lines([peer, path], None, args.cpu)
+            if args.zxing3:
+                node = ["node", os.path.join(os.path.dirname(os.path.abspath(__file__)), "zxing3_peer.mjs")]
+                zx_env = dict(os.environ, NODE_PATH=os.path.join(os.path.abspath(args.zxing3), "node_modules"))
+                if not is_matrix:
+                    out["zxing 3"] = run_lines(node + ["--linear", path], zx_env)
+                if is_matrix or is_empty:
+                    out["dm zxing 3"] = run_lines(node + ["--matrix", path], zx_env, args.cpu)
         return out
 
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
@@ -520,7 +600,9 @@ def main():
     for item, res in zip(items, results):
         for reader, found in res.items():
             right, wrong = score(item, found)
-            row = table.setdefault((item["category"], reader), [0, 0, 0, 0, 0, []])
+            row = table.setdefault((item["category"], reader), [0, 0, 0, 0, 0, [], []])
+            if getattr(found, "cpu", None) is not None:
+                row[6].append(found.cpu)
             row[0] += right
             row[1] += len(item["symbols"])
             row[2] += wrong
@@ -532,10 +614,11 @@ def main():
                             row[4] += box_holds(s, f)
             if right < len(item["symbols"]) or wrong:
                 row[5].append((item["file"], right, len(item["symbols"]), [f["value"] for f in found]))
-    print(f"{'set':<12} {'reader':<26} {'read':>9} {'wrong':>6} {'boxes':>9}")
-    for (cat, reader), (right, total, wrong, boxes, held, misses) in sorted(table.items()):
+    print(f"{'set':<12} {'reader':<26} {'read':>9} {'wrong':>6} {'boxes':>9} {'cpu ms':>8}")
+    for (cat, reader), (right, total, wrong, boxes, held, misses, cpu) in sorted(table.items()):
         box = f"{held}/{boxes}" if boxes else ""
-        print(f"{cat:<12} {reader:<26} {right:>4}/{total:<4} {wrong:>6} {box:>9}")
+        median = f"{1000 * sorted(cpu)[len(cpu) // 2]:.0f}" if cpu else ""
+        print(f"{cat:<12} {reader:<26} {right:>4}/{total:<4} {wrong:>6} {box:>9} {median:>8}")
         if args.show:
             for m in misses:
                 print(f"    {m[0]}: {m[1]}/{m[2]} {m[3]}")

@@ -77,16 +77,17 @@ class LinearReaderPhotosTest : public EngineTest {
 };
 
 // A photo of `width` x `height` pixels: the symbol with a white margin fills most of its width on a
-// sheet lit unevenly from one corner, with grain, a little blur and JPEG's damage.
+// sheet lit unevenly from one corner, its ink lifted `inkLevel` percent towards white, with seeded
+// grain (the same photo every run), blur of `blur` pixels and JPEG's damage.
 constexpr const char* kPhoto =
     " -bordercolor white -border 24 -resize %dx%d -background gray60 -gravity center -extent %dx%d"
     " \\( -size %dx%d gradient:white-gray55 -rotate 35 -resize %dx%d! \\) -compose multiply -composite"
-    " -attenuate 0.5 +noise Gaussian -blur 0x0.5 -quality 75 ";
+    " +level %d%%,100%% -seed 68 -attenuate 0.5 +noise Gaussian -blur 0x%s -quality 75 ";
 
-std::string PhotoOptions(int width, int height) {
-  char options[512];
+std::string PhotoOptions(int width, int height, const char* blur = "0.5", int inkLevel = 0) {
+  char options[640];
   std::snprintf(options, sizeof options, kPhoto, width * 9 / 10, height * 8 / 10, width, height, width, height, width,
-                height);
+                height, inkLevel, blur);
   return options;
 }
 
@@ -126,32 +127,83 @@ TEST_F(LinearReaderPhotosTest, UprightPhotosReadInBothModes) {
 // Real photos: two upright ones every open reader reads, and a UPC-A upside down that none reads,
 // where a misread once passed its check digit. Then photo-like pictures of an EAN or UPC upside
 // down or mirrored, where the library reads the true value on many lines and another value with a
-// valid check digit on a few lines of the same bars: only the true value is given. Last, 1-bit
-// 150-dpi fax pages of 2-pixel modules whose Code 39 has wide elements only twice the narrow.
+// valid check digit on a few lines of the same bars: only the true value is given. A turned Code
+// 39 photo, where lines crossing its bars slantwise from above their ends to below them read as a
+// Data Logic 2 of 5 symbol with quiet zones on those lines (not along the symbol's own axis): the
+// Code 39 or nothing. An upright ISBN photo with its price add-on that zbarimg and ZXing-C++ 3 read,
+// which the library reads on two rows only where it cuts each row at the row's own threshold, and
+// on dozens cut at the middle grey level (its add-on may or may not read). A small ISBN
+// photo whose modules are a pixel and a half wide: enlarged for the thorough mode's second
+// reading, its lines read alike as another EAN-13 whose check digit passes, while the same part
+// cut at the middle grey level reads the true one; the true value or nothing. Last, 1-bit 150-dpi fax pages of 2-pixel
+// modules whose Code 39 has wide elements only twice the narrow.
 TEST_F(LinearReaderPhotosTest, RealPhotosGiveTheirValueOrNothing) {
   const struct {
-    const char* name;
+    const char* file;
     bool readable;
-  } cases[] = {{"zxing-code128-2-03", true},
-               {"zxing-code39-3-04", true},
-               {"zxing-upca-4-5", false},
-               {"upca-mirrored-beside-a-misread", true},
-               {"ean8-upside-down-beside-a-misread", true},
-               {"ean13-upside-down-beside-a-misread", true},
-               {"fax-code39-upce", true},
-               {"fax-code39-ean13", true}};
+    const char* least = nullptr;  // where not every value held need read, the one that must
+  } cases[] = {{"zxing-code128-2-03.png", true},
+               {"zxing-code39-3-04.png", true},
+               {"zxing-upca-4-5.png", false},
+               {"upca-mirrored-beside-a-misread.png", true},
+               {"ean8-upside-down-beside-a-misread.png", true},
+               {"ean13-upside-down-beside-a-misread.png", true},
+               {"code39-read-as-dl25.jpg", false},
+               {"isbn-upright-photo.jpg", true, "9785333218063"},
+               {"isbn-small-photo.png", false},
+               {"fax-code39-upce.png", true},
+               {"fax-code39-ean13.png", true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::vector<std::string> held = Lines(FileText(LinearData(std::string(c.name) + ".txt")));
+    SCOPED_TRACE(c.file);
+    const std::string file = c.file;
+    const std::vector<std::string> held = Lines(FileText(LinearData(file.substr(0, file.rfind('.')) + ".txt")));
     for (const auto mode : {vexiro::BestQuality, vexiro::BestSpeed}) {
       SCOPED_TRACE(mode);
-      std::vector<std::string> values = Read(LinearData(std::string(c.name) + ".png"), mode);
+      std::vector<std::string> values = Read(LinearData(file), mode);
       std::sort(values.begin(), values.end());
-      if (c.readable) {
+      if (c.readable && c.least == nullptr) {
         EXPECT_EQ(values, held);
+      } else if (c.readable) {
+        EXPECT_TRUE(std::binary_search(values.begin(), values.end(), std::string(c.least))) << c.least << " not read";
       }
       for (const std::string& v : values)
         EXPECT_TRUE(std::binary_search(held.begin(), held.end(), v)) << v << ": a value the photo does not hold";
+    }
+  }
+}
+
+// Photos blurred by about half a module or more, some of them also faint (the ink lifted a third
+// of the way to the paper): their narrow bars and spaces no longer cross the level the library
+// cuts a line at. zbarimg reads most of them; the reader reads each in both modes, from its
+// sharpened copy.
+TEST_F(LinearReaderPhotosTest, BlurredAndFaintPhotosRead) {
+  VX_REQUIRE_TOOL("zint");
+  VX_REQUIRE_TOOL("convert");
+  const struct {
+    const char* zint;
+    const char* value;
+    int width;
+    const char* blur;
+    int inkLevel;
+  } cases[] = {
+      {"-b EANX -d 590123412345", "5901234123457", 480, "2.0", 0},
+      {"-b EANX -d 590123412345", "5901234123457", 480, "2.0", 35},
+      {"-b UPCA -d 72527273070", "725272730706", 480, "1.8", 0},
+      {"-b UPCA -d 72527273070", "725272730706", 480, "1.8", 35},
+      {"-b CODE93 -d WH-2024.93", "WH-2024.93", 400, "1.4", 0},
+      {"-b CODABAR -d A37859+B", "A37859+B", 480, "1.8", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.zint) + " blur " + c.blur + " ink " + std::to_string(c.inkLevel));
+    const std::string symbol = scratch_ / "symbol.png", photo = scratch_ / "photo.jpg";
+    ASSERT_TRUE(Symbol(c.zint, symbol));
+    bool ok = false;
+    RunTool("convert " + Quote(symbol) + PhotoOptions(c.width, c.width * 3 / 4, c.blur, c.inkLevel) + Quote(photo),
+            &ok);
+    ASSERT_TRUE(ok);
+    for (const auto mode : {vexiro::BestQuality, vexiro::BestSpeed}) {
+      SCOPED_TRACE(mode);
+      EXPECT_EQ(Read(photo, mode), std::vector<std::string>{c.value});
     }
   }
 }
@@ -239,6 +291,25 @@ TEST_F(LinearReaderPhotosTest, SymbolsStackedOnALabelReadEach) {
     std::vector<std::string> read = Read(page, mode);
     std::sort(read.begin(), read.end());
     EXPECT_EQ(read, values);
+  }
+}
+
+// Two symbols alike on one page, as on a sheet of labels: both are read, and the linear library,
+// which aborts the process when one of its calls meets two such symbols read on several lines
+// each, is never asked to read them in one call.
+TEST_F(LinearReaderPhotosTest, EqualSymbolsOnOnePageReadEach) {
+  VX_REQUIRE_TOOL("zint");
+  VX_REQUIRE_TOOL("convert");
+  const std::string symbol = scratch_ / "symbol.png", page = scratch_ / "labels.png";
+  ASSERT_TRUE(Symbol("-b EANX --notext -d 542244704868", symbol));
+  bool ok = false;
+  RunTool("convert -size 1200x900 xc:white " + Quote(symbol) + " -geometry +150+100 -composite " + Quote(symbol) +
+              " -geometry +150+500 -composite -type truecolor " + Quote(page),
+          &ok);
+  ASSERT_TRUE(ok);
+  for (const auto mode : {vexiro::BestQuality, vexiro::BestSpeed}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(Read(page, mode), (std::vector<std::string>{"5422447048684", "5422447048684"}));
   }
 }
 

@@ -123,6 +123,12 @@ void InkRuns(const GreyPicture& grey, const std::vector<uint8_t>& middle, const 
   const uint8_t* limits = middle.data() + static_cast<size_t>(y / kBlock) * blocks.wide;
   auto ink = [&](int x) { return row[x] < limits[x / kBlock]; };
   for (int x = 0; x < grey.width; ++x) {
+    // A block without contrast holds no ink (its threshold is 0): a page's paper is passed over
+    // a block at a time.
+    if (limits[x / kBlock] == 0) {
+      x = (x / kBlock + 1) * kBlock - 1;
+      continue;
+    }
     if (!ink(x)) continue;
     // A run goes on across gaps of up to 2 * join pixels.
     int last = x, count = 1;

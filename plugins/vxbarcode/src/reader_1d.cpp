@@ -3,6 +3,7 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "../vxbarcode.h"
@@ -10,6 +11,7 @@
 #include "scan_lines.h"
 #include "scan_line_reader.h"
 #include "scanners.h"
+#include "sharpened.h"
 #include "symbol_outline.h"
 #include "zxing_view.h"
 
@@ -61,28 +63,21 @@ const Symbology* SymbologyOf(ZXing::BarcodeFormat format) {
   return nullptr;
 }
 
-// One orientation per call, never the downscaled pass: the library's assertions abort the process
-// when it compares a symbol read on several lines with the same symbol read again in a turned
-// or downscaled pass of the same call. Rows and columns are read by two calls and the symbols
-// read both ways are folded here. Codabar keeps its start and stop characters, as readers
-// commonly give them.
+// The library is given one line of the picture a call, never more: its assertions abort the
+// process when one call meets a symbol read on several lines twice (two symbols alike on one
+// picture, lines of one symbol far apart, or a turned or downscaled pass). The lines read are
+// grouped into symbols here. Codabar keeps its start and stop characters, as readers commonly give
+// them.
 ZXing::DecodeHints Hints() {
   return ZXing::DecodeHints()
       .setFormats(ReadFormats())
       .setTryHarder(true)
       .setTryRotate(false)
       .setTryDownscale(false)
+      .setMinLineCount(1)
       .setReturnCodabarStartEnd(true)
       .setMaxNumberOfSymbols(static_cast<uint8_t>(kMaxSymbols))
       .setEanAddOnSymbol(ZXing::EanAddOnSymbol::Read);
-}
-
-// The columns as the library's rows: the axes swapped over the same pixels. The picture is
-// mirrored that way, which a linear symbol survives as being read backwards.
-ZXing::ImageView ColumnsView(const DibPixels& pixels) {
-  const ZXing::ImageView rows = ZxingViewOf(pixels);
-  return ZXing::ImageView(rows.data(0, 0), rows.height(), rows.width(), rows.format(), rows.pixStride(),
-                          rows.rowStride());
 }
 
 // A symbol with its add-on comes back as "main addon"; the same symbol read on lines that missed
@@ -105,30 +100,10 @@ SplitText Split(const ZXing::Result& r) {
   return {text.substr(0, blank), text.substr(blank + 1)};
 }
 
-bool HasAddOnTwin(const ZXing::Results& results, const ZXing::Result& bare) {
-  const std::string text = bare.text();
-  for (const ZXing::Result& other : results) {
-    if (&other == &bare || other.format() != bare.format()) continue;
-    const SplitText split = Split(other);
-    if (!split.addOn.empty() && split.main == text) return true;
-  }
-  return false;
-}
-
-// The library's position of a symbol read on several lines has the ends of one line read as its
-// top side, in the pass's own coordinates: along the line, then the line.
-LineReading ReadingOf(const ZXing::Result& r, bool vertical) {
+// Where the library read a symbol on line `line`: its position's top side is the line read.
+LineReading ReadingOf(const ZXing::Result& r, bool vertical, int line) {
   const ZXing::Position& p = r.position();
-  return LineReading{vertical, p.topLeft().y, p.topLeft().x, p.topRight().x};
-}
-
-double Distance(const ZXing::PointI& a, const ZXing::PointI& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-// The library's position of a symbol read on several lines runs from the first line read to the
-// last, so its sides tell how far across the bars the reads reach.
-bool ReadAcrossEnoughOfTheBars(const ZXing::Result& r) {
-  const ZXing::Position& p = r.position();
-  return ReadOnEnoughLines(r.lineCount(), Distance(p.topLeft(), p.bottomLeft()), Distance(p.topLeft(), p.topRight()));
+  return LineReading{vertical, line, p.topLeft().x, p.topRight().x};
 }
 
 // One row (vertical false) or column of the picture as a picture of its own, one line high.
@@ -148,8 +123,8 @@ constexpr int kMostLinesReadAgain = 24;
 // from the reading line, are read one by one: the symbol is believed when the value reads again
 // on at least three of them that lie far enough apart (LeastReadSpread). A misread of a few
 // neighbouring lines does not read again away from them.
-bool ReadAgainAcrossTheBars(const DibPixels& pixels, bool vertical, const ZXing::Result& r, const std::string& text,
-                            const SymbolOutline& outline) {
+bool ReadAgainAcrossTheBars(const DibPixels& pixels, bool vertical, ZXing::BarcodeFormat format,
+                            const std::string& text, const SymbolOutline& outline) {
   double lowestCorner = INT32_MAX, highestCorner = INT32_MIN, middle = 0;
   for (int k = 0; k < 4; ++k) {
     const double across = outline.corners[2 * k + (vertical ? 0 : 1)];
@@ -163,7 +138,7 @@ bool ReadAgainAcrossTheBars(const DibPixels& pixels, bool vertical, const ZXing:
   const double leastSpread = LeastReadSpread(outline);
   if (leastSpread == 0 || last - first < leastSpread) return false;
   const ZXing::DecodeHints hints = ZXing::DecodeHints()
-                                       .setFormats(r.format())
+                                       .setFormats(format)
                                        .setTryHarder(true)
                                        .setTryRotate(false)
                                        .setTryDownscale(false)
@@ -183,12 +158,11 @@ bool ReadAgainAcrossTheBars(const DibPixels& pixels, bool vertical, const ZXing:
   return reads >= kLeastLines && highest - lowest >= leastSpread;
 }
 
-FoundSymbol SymbolOf(const ZXing::Result& r, const Symbology& symbology, const std::string& text,
-                     const SymbolOutline& outline) {
+FoundSymbol SymbolOf(bool gs1, const Symbology& symbology, const std::string& text, const SymbolOutline& outline) {
   FoundSymbol found;
   found.value = Utf8ToLatin1(text);
   found.type = symbology.type;
-  if (symbology.type == kTypeCode128 && r.symbologyIdentifier() == "]C1") found.type = kTypeGs1128;
+  if (symbology.type == kTypeCode128 && gs1) found.type = kTypeGs1128;
   found.corners = outline.corners;
   found.skew = SkewOfTurn(outline.turn);
   found.checksum = symbology.checkVerifies(text);
@@ -226,9 +200,9 @@ LineReading AddOnReading(const DibPixels& pixels, const FoundSymbol& main, const
   return LineReading{reading.vertical, line, at, at + step * span};
 }
 
-void AddAddOn(const DibPixels& pixels, const ZXing::Result& r, const LineReading& reading, const std::string& text,
-              std::vector<FoundSymbol>& found) {
-  const double module = std::abs(reading.end - reading.start) / static_cast<double>(ModulesOf(r.format()));
+void AddAddOn(const DibPixels& pixels, ZXing::BarcodeFormat format, const LineReading& reading,
+              const std::string& text, std::vector<FoundSymbol>& found) {
+  const double module = std::abs(reading.end - reading.start) / static_cast<double>(ModulesOf(format));
   FoundSymbol addOn = found.back();
   const SymbolOutline outline = OutlineOf(pixels, AddOnReading(pixels, addOn, reading, module, text.size()));
   addOn.value = Utf8ToLatin1(text);
@@ -240,19 +214,53 @@ void AddAddOn(const DibPixels& pixels, const ZXing::Result& r, const LineReading
 
 // A symbol the library read in one pass, with what it is judged by.
 struct Reading {
+  const DibPixels* source = nullptr;  // the picture the library read it in: the picture, or its sharpened copy
   const Symbology* symbology = nullptr;
-  ZXing::Result result;
-  LineReading line;
+  ZXing::BarcodeFormat format = ZXing::BarcodeFormat::None;
+  bool gs1 = false;  // a Code 128 whose first character makes it GS1-128
+  LineReading line;    // the first line that read it, across the bars
+  LineReading last;    // and the last
+  LineReading middle;  // the middle one of the lines that read it, which places it
   SymbolOutline outline;
   SplitText text;
-  int lines = 0;  // read alike, over the passes and the library's separate results of the symbol
+  int lines = 0;  // read alike, over the passes
+  std::vector<std::pair<std::string, int>> addOns;  // each add-on read beside it, and on how many lines
+  unsigned passes = 0;                               // Pass bits: the passes that read it
+
+  // How far across the bars the lines that read it reach.
+  int Spread() const { return std::abs(last.line - line.line); }
 };
+
+// The passes over a photo: each line cut at its own threshold, at the middle grey level, and the
+// sharpened copy.
+enum Pass : unsigned { kOwnThreshold = 1, kMiddleLevel = 2, kSharpened = 4 };
+
+void CountAddOn(std::vector<std::pair<std::string, int>>& addOns, const std::string& addOn, int lines) {
+  if (addOn.empty()) return;
+  const auto known = std::find_if(addOns.begin(), addOns.end(), [&](const auto& a) { return a.first == addOn; });
+  if (known == addOns.end())
+    addOns.emplace_back(addOn, lines);
+  else
+    known->second += lines;
+}
+
+// The add-on given with a symbol: one read on enough lines, more than twice as many as any other.
+std::string BelievedAddOn(const Reading& reading) {
+  const auto most = std::max_element(reading.addOns.begin(), reading.addOns.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  if (most == reading.addOns.end() || most->second < kLeastLines) return "";
+  for (const auto& other : reading.addOns)
+    if (&other != &*most && most->second <= 2 * other.second) return "";
+  return most->first;
+}
 
 struct Point {
   double x = 0, y = 0;
 };
 
-Point CentreOf(const std::array<int32_t, 8>& c) { return {(c[0] + c[2] + c[4] + c[6]) / 4.0, (c[1] + c[3] + c[5] + c[7]) / 4.0}; }
+Point CentreOf(const std::array<int32_t, 8>& c) {
+  return {(c[0] + c[2] + c[4] + c[6]) / 4.0, (c[1] + c[3] + c[5] + c[7]) / 4.0};
+}
 
 // Whether two boxes stand for one place: their middles lie within half the longer one's length of
 // each other along the bars' reading direction, and within half the taller one's height across
@@ -279,21 +287,89 @@ bool SameSymbol(const Reading& a, const Reading& b) {
   return a.symbology == b.symbology && a.text.main == b.text.main && SamePlace(a, b);
 }
 
-void AddReadings(const DibPixels& pixels, bool vertical, std::vector<Reading>& readings) {
-  const ZXing::Results results = ZXing::ReadBarcodes(vertical ? ColumnsView(pixels) : ZxingViewOf(pixels), Hints());
-  for (const ZXing::Result& r : results) {
-    const Symbology* symbology = SymbologyOf(r.format());
-    if (symbology == nullptr || !r.isValid() || HasAddOnTwin(results, r)) continue;
-    Reading reading{symbology, r, ReadingOf(r, vertical), {}, Split(r), r.lineCount()};
-    reading.outline = OutlineOf(pixels, reading.line);
-    if (CarriesAddOns(r.format())) ReachGuardBars(pixels, ModulesOf(r.format()), reading.outline);
+// One symbol read in several passes, or with its add-on on some lines and bare on others: judged
+// on all the lines that read it, placed by the reading of the most lines, given with its add-on.
+// Lines of one direction reach as far across the bars as those of all the passes.
+void Fold(Reading& same, Reading&& reading) {
+  const int lines = same.lines + reading.lines;
+  std::vector<std::pair<std::string, int>> addOns = same.addOns;
+  for (const auto& [addOn, count] : reading.addOns) CountAddOn(addOns, addOn, count);
+  const unsigned passes = same.passes | reading.passes;
+  const bool alike = same.line.vertical == reading.line.vertical;
+  const LineReading first = alike && reading.line.line < same.line.line ? reading.line : same.line;
+  const LineReading last = alike && reading.last.line > same.last.line ? reading.last : same.last;
+  if (reading.lines > same.lines) same = std::move(reading);
+  same.lines = lines;
+  same.addOns = std::move(addOns);
+  same.passes = passes;
+  if (alike) same.line = first, same.last = last;
+}
+
+// A pass reads at most this many lines, evenly spread over the picture.
+constexpr int kMostLinesAPass = 4096;
+
+// Whether a line's reading continues the symbol last read at `last`: the library's own rule, the
+// line no further from the last than half the symbol's length, across the bars and along them.
+bool Continues(const LineReading& last, const LineReading& read) {
+  const int length = std::abs(last.end - last.start);
+  const bool forwards = last.end >= last.start, readForwards = read.end >= read.start;
+  return forwards == readForwards && read.line - last.line <= length / 2 &&
+         std::abs((read.start + read.end) - (last.start + last.end)) <= length;
+}
+
+// The symbols the library reads on each line of the picture, rows (vertical false) or columns,
+// each line cut at its own threshold unless every line is cut at the middle grey level
+// (`atTheMiddleLevel`), grouped into symbols read on neighbouring lines.
+std::vector<Reading> ReadLineByLine(const DibPixels& pixels, bool vertical, bool atTheMiddleLevel) {
+  ZXing::DecodeHints hints = Hints();
+  if (atTheMiddleLevel) hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
+  const int lineCount = vertical ? pixels.width : pixels.height;
+  const int step = std::max(1, (lineCount + kMostLinesAPass - 1) / kMostLinesAPass);
+  std::vector<Reading> symbols;
+  std::vector<std::vector<LineReading>> reads;  // of each symbol
+  for (int line = 0; line < lineCount; line += step) {
+    for (const ZXing::Result& r : ZXing::ReadBarcodes(LineView(pixels, vertical, line), hints)) {
+      const Symbology* symbology = SymbologyOf(r.format());
+      if (symbology == nullptr || !r.isValid()) continue;
+      const LineReading read = ReadingOf(r, vertical, line);
+      const SplitText text = Split(r);
+      const auto same = std::find_if(symbols.begin(), symbols.end(), [&](const Reading& s) {
+        return s.symbology == symbology && s.text.main == text.main && Continues(s.last, read);
+      });
+      if (same == symbols.end()) {
+        Reading symbol;
+        symbol.source = &pixels, symbol.symbology = symbology, symbol.format = r.format();
+        symbol.gs1 = r.symbologyIdentifier() == "]C1";
+        symbol.line = symbol.last = read;
+        symbol.text = text;
+        symbol.lines = 1;
+        CountAddOn(symbol.addOns, text.addOn, 1);
+        symbols.push_back(std::move(symbol));
+        reads.push_back({read});
+        continue;
+      }
+      same->last = read;
+      ++same->lines;
+      CountAddOn(same->addOns, text.addOn, 1);
+      reads[static_cast<size_t>(same - symbols.begin())].push_back(read);
+    }
+  }
+  for (size_t k = 0; k < symbols.size(); ++k) symbols[k].middle = reads[k][reads[k].size() / 2];
+  return symbols;
+}
+
+void AddReadings(const DibPixels& pixels, bool vertical, std::vector<Reading>& readings, Pass pass) {
+  for (Reading& reading : ReadLineByLine(pixels, vertical, pass == kMiddleLevel)) {
+    reading.passes = pass;
+    reading.outline = OutlineOf(pixels, reading.middle);
+    if (CarriesAddOns(reading.format)) ReachGuardBars(pixels, ModulesOf(reading.format), reading.outline);
     const auto same =
         std::find_if(readings.begin(), readings.end(), [&](const Reading& o) { return SameSymbol(o, reading); });
     if (same == readings.end()) {
       readings.push_back(std::move(reading));
       continue;
     }
-    same->lines += reading.lines;
+    Fold(*same, std::move(reading));
   }
 }
 
@@ -323,47 +399,115 @@ bool WeaklyChecked(ZXing::BarcodeFormat format) {
 // from the reading line. A weak one (WeaklyChecked) lets damaged or reversed bars read as another
 // value on a few neighbouring lines, whose check digit then passes by chance once in ten: such a
 // symbol must read on lines that themselves lie a tenth of its length apart.
-bool Believed(const DibPixels& pixels, const Reading& reading) {
-  const ZXing::Result& r = reading.result;
-  if (reading.lines < kLeastLines) return false;
-  if (!WeaklyChecked(r.format())) {
-    const ZXing::Position& p = r.position();
-    const double height = std::max(reading.outline.height, Distance(p.topLeft(), p.bottomLeft()));
-    return height >= kLeastHeightPerLength * reading.outline.length;
-  }
-  return ReadAcrossEnoughOfTheBars(r) ||
-         ReadAgainAcrossTheBars(pixels, reading.line.vertical, r, reading.text.main, reading.outline);
+// The lines that read a symbol reach across its bars as far as the lines read again one by one
+// must (LeastReadSpread): a quarter of the band of lines crossing every bar where the bars are
+// short, as a book's symbol's are beside its add-on.
+bool ReadAcrossEnoughOfTheBars(const Reading& reading) {
+  const double spread = LeastReadSpread(reading.outline);
+  return reading.lines >= kLeastLines && spread > 0 && reading.Spread() >= spread;
 }
 
-bool Judged(const DibPixels& pixels, const Reading& reading, const std::vector<Reading>& readings) {
-  return OutreadsItsRivals(reading, readings) && Believed(pixels, reading);
+bool Believed(const Reading& reading) {
+  if (reading.lines < kLeastLines) return false;
+  if (!WeaklyChecked(reading.format)) {
+    const double height = std::max<double>(reading.outline.height, reading.Spread());
+    return height >= kLeastHeightPerLength * reading.outline.length;
+  }
+  return ReadAcrossEnoughOfTheBars(reading) || ReadAgainAcrossTheBars(*reading.source, reading.line.vertical,
+                                                                      reading.format, reading.text.main,
+                                                                      reading.outline);
+}
+
+// A value read only where every line is cut at the middle grey level, while a line's own threshold
+// reads another value at that place: a threshold set wrong for the picture's light runs the same
+// misread along many lines, and is believed only where nothing else reads there.
+bool ContradictedByOwnThresholds(const Reading& reading, const std::vector<Reading>& readings) {
+  if (reading.passes != kMiddleLevel) return false;
+  return std::any_of(readings.begin(), readings.end(), [&](const Reading& other) {
+    return other.text.main != reading.text.main && (other.passes & ~kMiddleLevel) != 0 && SamePlace(other, reading);
+  });
+}
+
+bool Judged(const Reading& reading, const std::vector<Reading>& readings) {
+  return OutreadsItsRivals(reading, readings) && !ContradictedByOwnThresholds(reading, readings) && Believed(reading);
+}
+
+// The box about a symbol's outline, a tenth of its length wider on every side, within the picture.
+struct Box {
+  int left, top, width, height;
+};
+
+Box BoxAbout(const SymbolOutline& outline, int width, int height) {
+  const std::array<int32_t, 8>& c = outline.corners;
+  const int margin = static_cast<int>(std::lround(0.1 * outline.length)) + 2;
+  const int left = std::max(0, std::min({c[0], c[2], c[4], c[6]}) - margin);
+  const int top = std::max(0, std::min({c[1], c[3], c[5], c[7]}) - margin);
+  const int right = std::min(width - 1, std::max({c[0], c[2], c[4], c[6]}) + margin);
+  const int bottom = std::min(height - 1, std::max({c[1], c[3], c[5], c[7]}) + margin);
+  return {left, top, std::max(0, right - left + 1), std::max(0, bottom - top + 1)};
+}
+
+// Whether the symbol's part of the picture, its lines cut at the middle grey level rather than at
+// the library's own threshold of each line, reads another value of the symbology there on more
+// lines than this one, and on enough lines to be believed: then the place holds no value with
+// certainty. A weakly checked symbol whose modules a picture hardly resolves (a small photo
+// enlarged for a second reading) may read alike on many lines as a value whose check digit passes
+// by chance, while the other cut reads the true one.
+bool ContradictedAtTheMiddleLevel(const DibPixels& pixels, const Reading& reading) {
+  const Box box = BoxAbout(reading.outline, pixels.width, pixels.height);
+  if (box.width < 8 || box.height < 8) return false;
+  const DibPixels part = pixels.Part(box.left, box.top, box.width, box.height);
+  int own = 0;
+  std::vector<std::pair<std::string, int>> others;
+  for (const Reading& other : ReadLineByLine(part, reading.line.vertical, true)) {
+    if (other.symbology != reading.symbology) continue;
+    if (other.text.main == reading.text.main) {
+      own += other.lines;
+      continue;
+    }
+    const auto known =
+        std::find_if(others.begin(), others.end(), [&](const auto& o) { return o.first == other.text.main; });
+    if (known == others.end())
+      others.emplace_back(other.text.main, other.lines);
+    else
+      known->second += other.lines;
+  }
+  return std::any_of(others.begin(), others.end(),
+                     [&](const auto& o) { return o.second >= kLeastLines && o.second > own; });
 }
 
 void AddBelieved(const DibPixels& pixels, const std::vector<Reading>& readings, std::vector<FoundSymbol>& found) {
   for (const Reading& reading : readings) {
-    if (!Judged(pixels, reading, readings)) continue;
-    found.push_back(SymbolOf(reading.result, *reading.symbology, reading.text.main, reading.outline));
-    if (!reading.text.addOn.empty()) AddAddOn(pixels, reading.result, reading.line, reading.text.addOn, found);
+    if (!Judged(reading, readings)) continue;
+    if (WeaklyChecked(reading.format) && ContradictedAtTheMiddleLevel(pixels, reading)) continue;
+    found.push_back(SymbolOf(reading.gs1, *reading.symbology, reading.text.main, reading.outline));
+    const std::string addOn = BelievedAddOn(reading);
+    if (!addOn.empty()) AddAddOn(*reading.source, reading.format, reading.middle, addOn, found);
   }
 }
 
-bool AnyBelieved(const DibPixels& pixels, const std::vector<Reading>& readings) {
+bool AnyBelieved(const std::vector<Reading>& readings) {
   return std::any_of(readings.begin(), readings.end(),
-                     [&](const Reading& reading) { return Judged(pixels, reading, readings); });
+                     [&](const Reading& reading) { return Judged(reading, readings); });
 }
 
 bool SamePlace(const FoundSymbol& a, const FoundSymbol& b) { return SamePlace(a.corners, b.corners); }
 
 // The symbols of the reader's own scan lines beside the library's: one the library read too
 // (Code 39), or one read on both rows and columns, is given once; where the two decoders read one
-// place of one symbology as different values, neither is given.
+// place of one symbology as different values, neither is given. A 2 of 5 symbol where another
+// symbology's symbol stands is a stretch of that symbol's bars, and is not given.
 void AddOwnSymbols(std::vector<FoundSymbol>& own, std::vector<FoundSymbol>& found) {
   const size_t library = found.size();
   std::vector<bool> refused(library, false);
   for (FoundSymbol& symbol : own) {
     bool keep = true;
     for (size_t i = 0; i < found.size(); ++i) {
-      if (found[i].type != symbol.type || !SamePlace(found[i], symbol)) continue;
+      if (!SamePlace(found[i], symbol)) continue;
+      if (found[i].type != symbol.type) {
+        keep = keep && symbol.type == kTypeCode39;
+        continue;
+      }
       keep = false;
       if (i < library && found[i].value != symbol.value) refused[i] = true;
     }
@@ -373,17 +517,36 @@ void AddOwnSymbols(std::vector<FoundSymbol>& own, std::vector<FoundSymbol>& foun
     if (refused[i]) found.erase(found.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
+// Pictures up to this size (a photo's) are read twice more; a page's symbols are printed and
+// scanned, not photographed, and reading its millions of pixels again would double its time.
+constexpr int64_t kMostReadAgainPixels = 3000000;
+
 // Rows first; the thorough mode reads the columns as well, the quick one only when the rows
-// gave nothing, so that a page turned a quarter still reads. The readings of both are judged
-// together, as one symbol may read both ways. The symbologies the reader decodes itself come from
-// the same pixels.
+// gave nothing, so that a page turned a quarter still reads. A photo is read again in the same
+// way with every line cut at the middle grey level, where a line's own threshold is led astray by
+// its glare and shadow, and in a sharpened copy, where blur has run narrow bars and spaces
+// together: in the thorough mode always, in the quick one when nothing was believed yet. A symbol
+// read in several of these is one, judged on the lines of all. The readings of both directions
+// are judged together, as one symbol may read both ways. The symbologies the reader decodes
+// itself come from the picture's own pixels.
 std::vector<FoundSymbol> RecogniseLinear(const DibPixels& pixels, int32_t performance, const ScanStart&) {
   std::vector<Reading> readings;
-  AddReadings(pixels, false, readings);
+  AddReadings(pixels, false, readings, kOwnThreshold);
   std::vector<FoundSymbol> own = ReadOnScanLines(pixels, false);
-  if (performance == 1 || (own.empty() && !AnyBelieved(pixels, readings))) {
-    AddReadings(pixels, true, readings);
+  const bool columns = performance == 1 || (own.empty() && !AnyBelieved(readings));
+  if (columns) {
+    AddReadings(pixels, true, readings, kOwnThreshold);
     for (FoundSymbol& symbol : ReadOnScanLines(pixels, true)) own.push_back(std::move(symbol));
+  }
+  SharpenedPicture sharpened;
+  if (static_cast<int64_t>(pixels.width) * pixels.height <= kMostReadAgainPixels &&
+      (performance == 1 || (own.empty() && !AnyBelieved(readings)))) {
+    Sharpen(pixels, sharpened);
+    for (const bool vertical : {false, true}) {
+      if (vertical && !columns) continue;
+      AddReadings(pixels, vertical, readings, kMiddleLevel);
+      AddReadings(sharpened.pixels, vertical, readings, kSharpened);
+    }
   }
   std::vector<FoundSymbol> found;
   AddBelieved(pixels, readings, found);

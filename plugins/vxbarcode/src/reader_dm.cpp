@@ -11,6 +11,7 @@
 #include "matrix_candidates.h"
 #include "matrix_geometry.h"
 #include "matrix_dmtx.h"
+#include "matrix_finder.h"
 #include "matrix_grey.h"
 #include "matrix_patches.h"
 #include "matrix_seeds.h"
@@ -36,11 +37,33 @@ constexpr int kWholeScanStarts = 200000;
 constexpr std::chrono::milliseconds kWholeScanTimeAMegapixel{20};
 constexpr std::chrono::milliseconds kLeastWholeScanTime{50};
 constexpr std::chrono::milliseconds kMostWholeScanTime{100};
+// Where neither ZXing nor the patches show a symbol's finder on a page (a picture of this many
+// pixels or more), the scan looks it over briefly: this many starts, which a page of text runs
+// through in a few dozen milliseconds. A photo is scanned whole all the same: its one symbol,
+// blurred or seen at a slant, may show no finder a patch can tell, and its scan is short anyway.
+constexpr int kGlanceStarts = 4000;
+constexpr int64_t kLeastPagePixels = 2000000;
 // The candidate patches are read for this long, and again from each new symbol read on one: a
 // page of text without a damaged symbol costs a quarter of a second more, one of many damaged
 // symbols as long as it yields new ones.
 constexpr std::chrono::milliseconds kPatchTime{250};
 constexpr std::chrono::milliseconds kRenewedPatchTime{500};
+// Patches that show no finder (ShowsAFinder) are read for this long only, on a photo and on a page
+// that has shown no symbol, and only small ones about as wide as high: blur or damage may have
+// broken the finder of a small square symbol on a page, but most such patches are words, long and
+// low, and a photo's grain, and a large one is a busy part of a photo.
+constexpr std::chrono::milliseconds kPatchWithoutFinderTime{10};
+constexpr int kMostSideWithoutFinder = 200;
+constexpr double kMostElongationWithoutFinder = 2;
+
+bool IsPage(const DibPixels& pixels) {
+  return static_cast<int64_t>(pixels.width) * pixels.height >= kLeastPagePixels;
+}
+
+bool WorthReadingWithoutFinder(const PixelArea& patch) {
+  const int longer = std::max(patch.width, patch.height), shorter = std::min(patch.width, patch.height);
+  return longer <= kMostSideWithoutFinder && longer <= kMostElongationWithoutFinder * shorter;
+}
 // Patches of ink fainter than this over their paper are not looked at.
 constexpr int kLeastPatchContrast = 40;
 // Marks of less contrast than this are not told apart from paper and noise when looking for the
@@ -99,7 +122,7 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
   const SearchBudget budget = ScanBudget(start);
   const int smallest = SmallestEdge(pixels.dpi);
   std::vector<FoundSymbol> found;
-  std::vector<PixelArea> patches;
+  std::vector<PixelArea> withFinder, withoutFinder;
   {
     GreyPicture grey = WipedGreyCopyOf(pixels, budget);
     if (grey.levels.empty()) return {};
@@ -108,26 +131,38 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
     const std::vector<PixelArea> marked = MarkedAreas(marks, grey.width, grey.height, kLeastContrast, smallest);
     found = ReadWithZxing(grey, marks, marked, smallest, budget);
     // The symbols ZXing found are painted over on the copy by now.
-    patches = CandidatePatches(grey, smallest, kLeastPatchContrast, budget);
+    for (const PixelArea& patch : CandidatePatches(grey, smallest, kLeastPatchContrast, budget)) {
+      if (budget.Spent()) break;
+      if (ShowsAFinder(grey, patch))
+        withFinder.push_back(patch);
+      else
+        withoutFinder.push_back(patch);
+    }
   }
   for (FoundSymbol& symbol : found) FitWithDmtx(pixels, symbol, budget);
   if (budget.Spent()) return found;
   const MatrixSeeds seeds(pixels, budget);
   const std::vector<FoundSymbol> known = found;
   const auto time = TimeFor(pixels, kWholeScanTimeAMegapixel, kLeastWholeScanTime, kMostWholeScanTime);
-  std::vector<FoundSymbol> scanned =
-      ScanWithDmtx(pixels, seeds, std::move(found), {smallest, 0, kWholeScanStarts, time}, budget);
+  const bool glance = found.empty() && withFinder.empty() && IsPage(pixels);
+  std::vector<FoundSymbol> scanned = ScanWithDmtx(
+      pixels, seeds, std::move(found), {smallest, 0, glance ? kGlanceStarts : kWholeScanStarts, time}, budget);
   std::erase_if(scanned, [&](const FoundSymbol& symbol) {
-    const bool new_ = std::none_of(known.begin(), known.end(), [&](const FoundSymbol& k) { return SameSymbol(k, symbol); });
+    const bool new_ =
+        std::none_of(known.begin(), known.end(), [&](const FoundSymbol& k) { return SameSymbol(k, symbol); });
     return new_ && !Believable(pixels, symbol, budget);
   });
   const size_t scannedCount = scanned.size();
-  ReadPatches(
-      pixels, patches,
-      [&](const FoundSymbol& symbol, bool checked) {
-        return checked ? !ReadOtherwise(pixels, symbol, budget) : Believable(pixels, symbol, budget);
-      },
-      scanned, {kPatchTime, kRenewedPatchTime}, budget);
+  const PatchJudge judge = [&](const FoundSymbol& symbol, bool checked) {
+    return checked ? !ReadOtherwise(pixels, symbol, budget) : Believable(pixels, symbol, budget);
+  };
+  ReadPatches(pixels, withFinder, judge, scanned, {kPatchTime, kRenewedPatchTime}, budget);
+  // A page that has shown symbols may hold more of them, damaged: its patches without a finder are
+  // read as thoroughly as the others.
+  const bool thorough = !scanned.empty() && IsPage(pixels);
+  if (!thorough) std::erase_if(withoutFinder, [](const PixelArea& patch) { return !WorthReadingWithoutFinder(patch); });
+  ReadPatches(pixels, withoutFinder, judge, scanned,
+              {thorough ? kPatchTime : kPatchWithoutFinderTime, kRenewedPatchTime}, budget);
   for (size_t k = scannedCount; k < scanned.size(); ++k) FitWithDmtx(pixels, scanned[k], budget);
   return scanned;
 }

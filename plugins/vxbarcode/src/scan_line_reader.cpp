@@ -110,7 +110,20 @@ void Follow(std::vector<Track>& tracks, const LineHit& hit, int line) {
   tracks.push_back(Track{hit, line, hit, line, 1});
 }
 
-// The symbol's box from the first line that read it.
+// A 2 of 5 symbol's pattern is simple enough to be met in a stretch of another symbol's bars that
+// a line crosses slantwise from above their ends to below them: such a stretch has no quiet zone
+// along its own axis.
+constexpr double kQuietZoneAlongTheAxis = 7;
+
+bool StandsAlone(const DibPixels& pixels, const Track& track, bool vertical) {
+  if (track.first.type == kTypeCode39) return true;
+  const SymbolOutline& outline = TrackOutline(pixels, track, vertical);
+  const double read = std::abs(track.first.readEnd - track.first.readStart) + 1.0;
+  return QuietBesideTheBars(pixels, outline, track.first.narrow * outline.length / read, kQuietZoneAlongTheAxis,
+                            track.first.type == kTypeInverted2of5);
+}
+
+// The symbol's box from the line that follows its bars furthest.
 FoundSymbol SymbolOf(const DibPixels& pixels, const Track& track, bool vertical) {
   const SymbolOutline& outline = TrackOutline(pixels, track, vertical);
   FoundSymbol found;
@@ -122,21 +135,31 @@ FoundSymbol SymbolOf(const DibPixels& pixels, const Track& track, bool vertical)
   return found;
 }
 
+// What one line shows of the symbologies read here, on its runs cut at the middle level.
+struct LineReader {
+  std::vector<uint8_t> luminance;
+  LineRuns runs;
+
+  std::vector<LineHit> Hits(const DibPixels& pixels, bool vertical, int line) {
+    ReadLine(pixels, vertical, line, luminance, runs);
+    std::vector<LineHit> hits = FindTwoOfFiveOnLine(runs);
+    for (LineHit& hit : FindCode39OnLine(runs)) hits.push_back(std::move(hit));
+    return hits;
+  }
+};
+
 // Lines a step apart, and every line about those that read a symbol: the lines skipped before
 // one and those after it while they read, so that a symbol turned so far that only a narrow band
 // of lines crosses all its bars reads on enough of them.
 void ReadLines(const DibPixels& pixels, bool vertical, std::vector<FoundSymbol>& found) {
   const int lineCount = vertical ? pixels.width : pixels.height;
   const int step = std::max(1, lineCount / kLinesAcross);
-  std::vector<uint8_t> luminance;
-  LineRuns runs;
+  LineReader reader;
   std::vector<Track> active, done;
   size_t reported = found.size();
   int line = 0, previous = -1, everyLineUntil = -1;
   while (line < lineCount && reported < kMaxSymbols && active.size() + done.size() < kMostTracks) {
-    ReadLine(pixels, vertical, line, luminance, runs);
-    std::vector<LineHit> hits = FindTwoOfFiveOnLine(runs);
-    for (LineHit& hit : FindCode39OnLine(runs)) hits.push_back(std::move(hit));
+    const std::vector<LineHit> hits = reader.Hits(pixels, vertical, line);
     if (!hits.empty() && line - previous > 1) {
       everyLineUntil = line;
       line = previous + 1;
@@ -150,7 +173,8 @@ void ReadLines(const DibPixels& pixels, bool vertical, std::vector<FoundSymbol>&
   done.insert(done.end(), active.begin(), active.end());
   FoldTracks(done);
   for (const Track& track : done)
-    if (Confirmed(pixels, track, vertical)) found.push_back(SymbolOf(pixels, track, vertical));
+    if (Confirmed(pixels, track, vertical) && StandsAlone(pixels, track, vertical))
+      found.push_back(SymbolOf(pixels, track, vertical));
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ struct LineHit {
   bool reversed = false;  // read from the line's end towards its start
   int readStart = 0;      // the pixel along the line where the symbol's first bar begins, as read
   int readEnd = 0;        // and where its last bar ends
+  double narrow = 0;      // the narrow elements' width along the line, where the symbology has two widths
 };
 
 // The width of the narrowest of the few elements from `first` on: a guess at a symbol's narrow

@@ -390,4 +390,36 @@ void ReachGuardBars(const DibPixels& pixels, int modules, SymbolOutline& outline
   outline.height += reached;
 }
 
+bool QuietBesideTheBars(const DibPixels& pixels, const SymbolOutline& outline, double narrow, double narrows,
+                        bool lightBars) {
+  const Vector topLeft = CornerOf(outline, 0), topRight = CornerOf(outline, 1), bottomRight = CornerOf(outline, 2),
+               bottomLeft = CornerOf(outline, 3);
+  const Vector first{(topLeft.x + bottomLeft.x) / 2, (topLeft.y + bottomLeft.y) / 2};
+  const Vector last{(topRight.x + bottomRight.x) / 2, (topRight.y + bottomRight.y) / 2};
+  const double length = std::hypot(last.x - first.x, last.y - first.y);
+  if (length == 0 || narrow <= 0) return false;
+  const Vector along{(last.x - first.x) / length, (last.y - first.y) / length};
+  // The bars' own levels set the threshold; the zone begins a narrow width and a half out, clear
+  // of the blurred edge of the first or last bar. A tenth of it may be of the bars' colour: a
+  // speck, a crease.
+  constexpr double kStep = 0.5, kClear = 1.5, kMostMarkedShare = 0.1;
+  int darkest = 255, lightest = 0;
+  for (double at = 0; at <= length; at += kStep) {
+    const int level = LuminanceAt(pixels, Along(first, along, at));
+    if (level >= 0) darkest = std::min(darkest, level), lightest = std::max(lightest, level);
+  }
+  const int threshold = (darkest + lightest + 1) / 2;
+  for (const double side : {-1.0, 1.0}) {
+    const Vector from = side < 0 ? first : last;
+    int samples = 0, marked = 0;
+    for (double out = kClear * narrow; out <= narrows * narrow; out += kStep) {
+      const int level = LuminanceAt(pixels, Along(from, along, side * out));
+      if (level < 0) return false;
+      ++samples, marked += (level < threshold) != lightBars;
+    }
+    if (marked > kMostMarkedShare * samples) return false;
+  }
+  return true;
+}
+
 }  // namespace vxbarcode

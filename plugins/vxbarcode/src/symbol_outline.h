@@ -33,6 +33,14 @@ SymbolOutline OutlineOf(const DibPixels& pixels, const LineReading& reading);
 // outline's bottom side is moved to where both outer guard bars end.
 void ReachGuardBars(const DibPixels& pixels, int modules, SymbolOutline& outline);
 
+// Whether the symbol's own axis, square to its bars through their middle, is light for `narrows`
+// narrow widths of `narrow` pixels before its first bar and after its last: a symbol's quiet
+// zones. A stretch of another symbol's bars crossed slantwise by a line has light on that line
+// before and after it, above and below those bars' ends, but that symbol's other bars along the
+// axis. The picture's edge is no quiet zone. A symbol printed negative (`lightBars`) has a dark ground.
+bool QuietBesideTheBars(const DibPixels& pixels, const SymbolOutline& outline, double narrow, double narrows,
+                        bool lightBars);
+
 // The band of lines about a symbol's middle that cross all its bars, or may: fewer the more the
 // symbol is turned against them, but never less than a tenth of its length, which its reads may
 // reach over the ends of its first and last bars.

@@ -24,7 +24,6 @@ constexpr const char* kBcdDigits[10] = {"nnnnw", "wnnnn", "nwnnn", "wwnnw", "nnw
                                         "wnwnw", "nwwnw", "wwwnn", "nnnwn", "wnnww"};
 
 constexpr int32_t kTypeIndustrial = 1;
-constexpr int32_t kTypeInverted = 2;
 constexpr int32_t kTypeIata = 8;
 constexpr int32_t kTypeMatrix = 16;
 constexpr int32_t kTypeBcdMatrix = 128;
@@ -46,7 +45,7 @@ struct Variant {
 
 constexpr Variant kVariants[] = {
     {kTypeIndustrial, "wnwnnn", "wnnnw", Layout::BarsCarry, kTwoOfFiveDigits, false},
-    {kTypeInverted, "wnwnnn", "wnnnw", Layout::BarsCarry, kTwoOfFiveDigits, true},
+    {kTypeInverted2of5, "wnwnnn", "wnnnw", Layout::BarsCarry, kTwoOfFiveDigits, true},
     {kTypeIata, "nnnn", "wnn", Layout::BarsCarry, kTwoOfFiveDigits, false},
     {kTypeMatrix, "wnnnnn", "wnnnn", Layout::Matrix, kTwoOfFiveDigits, false},
     {kTypeBcdMatrix, "wnnnnn", "wnnnn", Layout::Matrix, kBcdDigits, false},
@@ -143,6 +142,7 @@ void MatchSegment(const LineRuns& runs, int first, int last, bool lightBars, std
     if (v.lightBars != lightBars) continue;
     LineHit hit;
     hit.type = v.type;
+    hit.narrow = narrow;
     if (Decode(classes, v, hit.digits)) {
       hit.readStart = runs.edges[first];
       hit.readEnd = runs.edges[last + 1] - 1;

@@ -11,6 +11,9 @@
 
 namespace vxbarcode {
 
+// Inverted 2 of 5 is printed negative: light bars on a dark ground.
+constexpr int32_t kTypeInverted2of5 = 2;
+
 std::vector<LineHit> FindTwoOfFiveOnLine(const LineRuns& runs);
 
 }  // namespace vxbarcode
