@@ -30,6 +30,26 @@ struct Canvas {
   GpGraphics* graphics = nullptr;
 };
 
+// 12-point Arial in black, antialiased, on a canvas.
+struct TextInk {
+  explicit TextInk(const Canvas& c) {
+    GdipCreateFontFamilyFromName("Arial", nullptr, &family);
+    GdipCreateFont(family, 12, FontStyleRegular, UnitPoint, &font);
+    GdipCreateSolidFill(0xFF000000, &brush);
+    GdipSetTextRenderingHint(c.graphics, TextRenderingHintAntiAlias);
+  }
+  ~TextInk() {
+    GdipDeleteBrush(brush);
+    GdipDeleteFont(font);
+    GdipDeleteFontFamily(family);
+  }
+  TextInk(const TextInk&) = delete;
+  TextInk& operator=(const TextInk&) = delete;
+  GpFontFamily* family = nullptr;
+  GpFont* font = nullptr;
+  GpBrush* brush = nullptr;
+};
+
 // Shape i of 10,000, spread over the whole bitmap.
 GpRectF ShapeAt(int i) { return {REAL((i * 397) % (kWidth - 60)), REAL((i * 211) % (kHeight - 60)), 50, 40}; }
 
@@ -58,22 +78,13 @@ BENCHMARK(FillAndStrokeShapes)->Arg(SmoothingModeNone)->Arg(SmoothingModeAntiAli
 
 void DrawStrings(benchmark::State& state) {
   Canvas c;
-  GpFontFamily* family = nullptr;
-  GpFont* font = nullptr;
-  GpBrush* brush = nullptr;
-  GdipCreateFontFamilyFromName("Arial", nullptr, &family);
-  GdipCreateFont(family, 12, FontStyleRegular, UnitPoint, &font);
-  GdipCreateSolidFill(0xFF000000, &brush);
-  GdipSetTextRenderingHint(c.graphics, TextRenderingHintAntiAlias);
+  const TextInk ink(c);
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) {
       const GpRectF at = ShapeAt(i * 7), r{at.X, at.Y, 0, 0};
-      GdipDrawString(c.graphics, "The quick brown fox", -1, font, &r, nullptr, brush);
+      GdipDrawString(c.graphics, "The quick brown fox", -1, ink.font, &r, nullptr, ink.brush);
     }
   }
-  GdipDeleteBrush(brush);
-  GdipDeleteFont(font);
-  GdipDeleteFontFamily(family);
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(DrawStrings)->Unit(benchmark::kMillisecond);
@@ -84,22 +95,13 @@ BENCHMARK(DrawStrings)->Unit(benchmark::kMillisecond);
 // over 1 show what text drawing shares between threads (cairo's and fontconfig's own caches).
 void DrawStringsOnThreads(benchmark::State& state) {
   Canvas c(800, 600);
-  GpFontFamily* family = nullptr;
-  GpFont* font = nullptr;
-  GpBrush* brush = nullptr;
-  GdipCreateFontFamilyFromName("Arial", nullptr, &family);
-  GdipCreateFont(family, 12, FontStyleRegular, UnitPoint, &font);
-  GdipCreateSolidFill(0xFF000000, &brush);
-  GdipSetTextRenderingHint(c.graphics, TextRenderingHintAntiAlias);
+  const TextInk ink(c);
   for (auto _ : state) {
     for (int i = 0; i < 200; ++i) {
       const GpRectF r{REAL((i * 397) % 700), REAL((i * 211) % 560), 0, 0};
-      GdipDrawString(c.graphics, "The quick brown fox", -1, font, &r, nullptr, brush);
+      GdipDrawString(c.graphics, "The quick brown fox", -1, ink.font, &r, nullptr, ink.brush);
     }
   }
-  GdipDeleteBrush(brush);
-  GdipDeleteFont(font);
-  GdipDeleteFontFamily(family);
   state.SetItemsProcessed(state.iterations() * 200);
 }
 BENCHMARK(DrawStringsOnThreads)->Threads(1)->Threads(16)->UseRealTime()->Unit(benchmark::kMillisecond);
