@@ -26,6 +26,9 @@ constexpr double kMostInwardRun = 0.6;
 // A symbol's rows parallel to a solid side are broken but for that side and, along a symbol of
 // few modules, a row or two its modules line up on: this share of them at most.
 constexpr double kMostSolidRowShare = 0.25;
+// A finder's sides are at least this many pixels long: 8 modules of a pixel and a half, where a
+// word of small print, whose serifs may line up, is shorter across.
+constexpr int kLeastSide = 12;
 // The finder's two sides are square to each other within this many directions (perspective).
 constexpr int kMostSkewSteps = 3;
 
@@ -125,7 +128,7 @@ bool SolidSideAcross(const std::vector<Point>& points, double angle, int step, I
 }  // namespace
 
 bool ShowsAFinder(const GreyPicture& grey, const PixelArea& patch) {
-  if (std::min(patch.width, patch.height) < kLeastSymbolSide) return false;
+  if (std::min(patch.width, patch.height) < kLeastSide) return false;
   const int step = std::max(1, static_cast<int>(std::ceil(std::sqrt(patch.width * patch.height / kMostPoints))));
   const std::vector<Point> points = InkPoints(grey, patch, step);
   if (points.size() < 16) return false;

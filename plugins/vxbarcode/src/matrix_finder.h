@@ -8,10 +8,6 @@
 
 namespace vxbarcode {
 
-// A symbol's sides, and so a finder's, are at least this many pixels long: 8 modules of a pixel
-// and a half, where a word of small print, whose serifs may line up, is shorter across.
-constexpr int kLeastSymbolSide = 12;
-
 bool ShowsAFinder(const GreyPicture& grey, const PixelArea& patch);
 
 // Whether nearly all of a patch's edges run one way, as a linear symbol's bars do: a DataMatrix

@@ -54,7 +54,10 @@ constexpr std::chrono::milliseconds kRenewedPatchTime{500};
 // picture (a photo's grain, which ZXing has read whole), and on a page only small ones: blur or
 // damage may have broken the finder of a small square symbol on a page, but most such patches are
 // words, long and low; a photo's one symbol, large and blurred, shows none often enough.
+// A symbol whose finder is broken is read at 2 pixels a module or more, the smallest (10 modules)
+// 20 pixels across: a smaller patch is a speck or a letter.
 constexpr std::chrono::milliseconds kPatchWithoutFinderTime{10};
+constexpr int kLeastSideWithoutFinder = 20;
 constexpr int kMostSideWithoutFinderOnAPage = 200;
 constexpr double kMostElongationWithoutFinder = 2;
 
@@ -65,7 +68,7 @@ bool IsPage(const DibPixels& pixels) {
 bool WorthReadingWithoutFinder(const PixelArea& patch, const DibPixels& pixels) {
   const int longer = std::max(patch.width, patch.height), shorter = std::min(patch.width, patch.height);
   const bool spansThePicture = patch.width == pixels.width && patch.height == pixels.height;
-  return shorter >= kLeastSymbolSide && longer <= kMostElongationWithoutFinder * shorter && !spansThePicture &&
+  return shorter >= kLeastSideWithoutFinder && longer <= kMostElongationWithoutFinder * shorter && !spansThePicture &&
          (!IsPage(pixels) || longer <= kMostSideWithoutFinderOnAPage);
 }
 // Patches of ink fainter than this over their paper are not looked at.
