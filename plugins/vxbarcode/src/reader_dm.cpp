@@ -38,10 +38,10 @@ constexpr std::chrono::milliseconds kWholeScanTimeAMegapixel{20};
 constexpr std::chrono::milliseconds kLeastWholeScanTime{50};
 constexpr std::chrono::milliseconds kMostWholeScanTime{100};
 // Where neither ZXing nor the patches show a symbol (no finder, and no patch without one that can
-// hold a symbol: see WorthReadingWithoutFinder), the scan looks the picture over briefly: this many
-// starts, which a page of text runs through in a few dozen milliseconds, and a small photo's grain
-// in about as few. A photo whose patches can hold a symbol is scanned whole: its one symbol,
-// blurred or seen at a slant, may show no finder a patch can tell.
+// hold a symbol but one spanning the whole picture, a photo's grain), the scan looks the picture
+// over briefly: this many starts, which a page of text runs through in a few dozen milliseconds,
+// and a small photo's grain in about as few. A photo with a patch that can hold a symbol is
+// scanned whole: its one symbol, blurred or seen at a slant, may show no finder a patch can tell.
 constexpr int kGlanceStarts = 4000;
 constexpr int64_t kLeastPagePixels = 2000000;
 // The candidate patches are read for this long, and again from each new symbol read on one: a
@@ -50,16 +50,16 @@ constexpr int64_t kLeastPagePixels = 2000000;
 constexpr std::chrono::milliseconds kPatchTime{250};
 constexpr std::chrono::milliseconds kRenewedPatchTime{500};
 // Patches that show no finder (ShowsAFinder) are read for this long only, on a photo and on a page
-// that has shown no symbol, and only those about as wide as high, which do not span the whole
-// picture (a photo's grain, which ZXing has read whole), and on a page only small ones: blur or
-// damage may have broken the finder of a small square symbol on a page, but most such patches are
-// words, long and low; a photo's one symbol, large and blurred, shows none often enough.
-// A symbol whose finder is broken is read at 2 pixels a module or more, the smallest (10 modules)
-// 20 pixels across: a smaller patch is a speck or a letter.
+// that has shown no symbol, and only those that can hold a symbol whose finder blur or damage has
+// broken: 20 pixels across or more (such a symbol is read at 2 pixels a module or more, the
+// smallest has 10), on a page only small ones about as wide as high (most such patches are words,
+// long and low), on a photo any the search for patches gives, rectangular symbols' too, up to
+// the whole picture (a symbol filling the photo joins its grain; the patch readers see it in
+// smaller copies, where grain averages out).
 constexpr std::chrono::milliseconds kPatchWithoutFinderTime{10};
 constexpr int kLeastSideWithoutFinder = 20;
 constexpr int kMostSideWithoutFinderOnAPage = 200;
-constexpr double kMostElongationWithoutFinder = 2;
+constexpr double kMostElongationWithoutFinderOnAPage = 2;
 
 bool IsPage(const DibPixels& pixels) {
   return static_cast<int64_t>(pixels.width) * pixels.height >= kLeastPagePixels;
@@ -67,9 +67,13 @@ bool IsPage(const DibPixels& pixels) {
 
 bool WorthReadingWithoutFinder(const PixelArea& patch, const DibPixels& pixels) {
   const int longer = std::max(patch.width, patch.height), shorter = std::min(patch.width, patch.height);
-  const bool spansThePicture = patch.width == pixels.width && patch.height == pixels.height;
-  return shorter >= kLeastSideWithoutFinder && longer <= kMostElongationWithoutFinder * shorter && !spansThePicture &&
-         (!IsPage(pixels) || longer <= kMostSideWithoutFinderOnAPage);
+  if (shorter < kLeastSideWithoutFinder) return false;
+  return !IsPage(pixels) ||
+         (longer <= kMostSideWithoutFinderOnAPage && longer <= kMostElongationWithoutFinderOnAPage * shorter);
+}
+
+bool SpansThePicture(const PixelArea& patch, const DibPixels& pixels) {
+  return patch.width == pixels.width && patch.height == pixels.height;
 }
 // Patches of ink fainter than this over their paper are not looked at.
 constexpr int kLeastPatchContrast = 40;
@@ -153,7 +157,9 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
   const auto time = TimeFor(pixels, kWholeScanTimeAMegapixel, kLeastWholeScanTime, kMostWholeScanTime);
   const auto worthReading = [&](const PixelArea& patch) { return WorthReadingWithoutFinder(patch, pixels); };
   const bool glance = found.empty() && withFinder.empty() &&
-                      (IsPage(pixels) || std::none_of(withoutFinder.begin(), withoutFinder.end(), worthReading));
+                      (IsPage(pixels) || std::none_of(withoutFinder.begin(), withoutFinder.end(), [&](const PixelArea& p) {
+                         return worthReading(p) && !SpansThePicture(p, pixels);
+                       }));
   std::vector<FoundSymbol> scanned = ScanWithDmtx(
       pixels, seeds, std::move(found), {smallest, 0, glance ? kGlanceStarts : kWholeScanStarts, time}, budget);
   std::erase_if(scanned, [&](const FoundSymbol& symbol) {
