@@ -162,6 +162,16 @@ TEST_F(DataMatrixReaderTest, PhotoWithoutSymbolGivesNone) {
   engine_->CloseImage(id);
 }
 
+// A generated photo (bench/reading_eval.py, seed 6868) whose one symbol, large, blurred and turned,
+// shows no finder a patch can tell, and which ZXing and libdmtx miss on the whole picture: it is
+// read on its patch, however large the patch.
+TEST_F(DataMatrixReaderTest, PhotoOfALargeSymbolShowingNoFinderReads) {
+  const int32_t id = engine_->CreateImageFromFile(DataPath("photo-large-symbol-no-finder.png"));
+  ASSERT_NE(id, 0);
+  ExpectOneSymbol(FileBytes(DataPath("photo-large-symbol-no-finder.txt")), 22, 22);
+  engine_->CloseImage(id);
+}
+
 // Symbols drawn by zint (or dmtxwrite) into symbol.png, turned or dressed by ImageMagick, placed on
 // a white page at (40, 40), the page dressed in turn; dmtxread is the second opinion on the
 // corners where it reads the symbol, the size zint was told to draw on the rows and columns.

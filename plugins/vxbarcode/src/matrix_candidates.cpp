@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace vxbarcode {
 namespace {
@@ -33,21 +34,34 @@ struct Blocks {
   size_t At(int bx, int by) const { return static_cast<size_t>(by) * wide + bx; }
 };
 
+// Each band of kBlock rows is folded into its columns' lowest and highest levels first, a pass
+// the compiler runs many pixels at a time, and only then each block's columns into the block.
 Blocks MeasureBlocks(const GreyPicture& grey, const SearchBudget& budget) {
   Blocks blocks;
   blocks.wide = (grey.width + kBlock - 1) / kBlock;
   blocks.high = (grey.height + kBlock - 1) / kBlock;
   blocks.low.assign(static_cast<size_t>(blocks.wide) * blocks.high, 255);
   blocks.high_.assign(blocks.low.size(), 0);
-  for (int y = 0; y < grey.height; ++y) {
-    if (budget.SpentByRow(y)) return {};
-    const uint8_t* row = grey.Row(y);
-    const int by = y / kBlock;
+  std::vector<uint8_t> low(static_cast<size_t>(grey.width)), high(static_cast<size_t>(grey.width));
+  for (int by = 0; by < blocks.high; ++by) {
+    if (budget.SpentByRow(by * kBlock)) return {};
+    std::fill(low.begin(), low.end(), 255);
+    std::fill(high.begin(), high.end(), 0);
+    for (int y = by * kBlock; y < std::min(grey.height, (by + 1) * kBlock); ++y) {
+      // Plain pointers and a local width, as in InkOfRow.
+      const uint8_t* row = grey.Row(y);
+      uint8_t* lowest = low.data();
+      uint8_t* highest = high.data();
+      const int width = grey.width;
+      for (int x = 0; x < width; ++x) {
+        lowest[x] = std::min(lowest[x], row[x]);
+        highest[x] = std::max(highest[x], row[x]);
+      }
+    }
     for (int bx = 0; bx < blocks.wide; ++bx) {
-      const auto [lo, hi] = std::minmax_element(row + bx * kBlock, row + std::min(grey.width, (bx + 1) * kBlock));
-      const size_t at = blocks.At(bx, by);
-      blocks.low[at] = std::min(blocks.low[at], *lo);
-      blocks.high_[at] = std::max(blocks.high_[at], *hi);
+      const int from = bx * kBlock, to = std::min(grey.width, from + kBlock);
+      blocks.low[blocks.At(bx, by)] = *std::min_element(low.begin() + from, low.begin() + to);
+      blocks.high_[blocks.At(bx, by)] = *std::max_element(high.begin() + from, high.begin() + to);
     }
   }
   return blocks;
@@ -114,29 +128,46 @@ struct Run {
   int left, right, label;  // pixels, inclusive
 };
 
-// The ink runs of row y, widened by `join` on each side, with the count of ink pixels each holds.
-void InkRuns(const GreyPicture& grey, const std::vector<uint8_t>& middle, const Blocks& blocks, int y, int join,
-             std::vector<Run>& runs, std::vector<int>& inks) {
+// Row y's ink, a byte a pixel: darker than its block's threshold, which is 0 (no ink) in a block
+// without contrast. A pass the compiler runs many pixels at a time, where looking each pixel's
+// block up as the runs are followed cost more than following them.
+void InkOfRow(const GreyPicture& grey, const std::vector<uint8_t>& middle, const Blocks& blocks, int y,
+              std::vector<uint8_t>& thresholds, std::vector<uint8_t>& ink) {
+  thresholds.resize(static_cast<size_t>(grey.width));
+  ink.resize(static_cast<size_t>(grey.width));
+  const uint8_t* limits = middle.data() + static_cast<size_t>(y / kBlock) * blocks.wide;
+  for (int bx = 0; bx < blocks.wide; ++bx)
+    std::fill_n(thresholds.begin() + bx * kBlock, std::min(kBlock, grey.width - bx * kBlock), limits[bx]);
+  // Through plain pointers and a local width: a store through a byte pointer may alias anything,
+  // which otherwise keeps the compiler from running the loop many pixels at a time.
+  const uint8_t* row = grey.Row(y);
+  const uint8_t* limit = thresholds.data();
+  uint8_t* target = ink.data();
+  const int width = grey.width;
+  for (int x = 0; x < width; ++x) target[x] = row[x] < limit[x] ? 1 : 0;
+}
+
+// The runs of a row's `ink`, widened by `join` on each side, with the count of ink pixels each
+// holds. Paper is passed over many pixels at a time.
+void InkRuns(const std::vector<uint8_t>& ink, int join, std::vector<Run>& runs, std::vector<int>& inks) {
   runs.clear();
   inks.clear();
-  const uint8_t* row = grey.Row(y);
-  const uint8_t* limits = middle.data() + static_cast<size_t>(y / kBlock) * blocks.wide;
-  auto ink = [&](int x) { return row[x] < limits[x / kBlock]; };
-  for (int x = 0; x < grey.width; ++x) {
-    // A block without contrast holds no ink (its threshold is 0): a page's paper is passed over
-    // a block at a time.
-    if (limits[x / kBlock] == 0) {
-      x = (x / kBlock + 1) * kBlock - 1;
-      continue;
+  const int width = static_cast<int>(ink.size());
+  const uint8_t* pixels = ink.data();
+  for (int x = 0; x < width;) {
+    const void* next = std::memchr(pixels + x, 1, static_cast<size_t>(width - x));
+    if (next == nullptr) break;
+    x = static_cast<int>(static_cast<const uint8_t*>(next) - pixels);
+    // A run goes on across gaps of up to 2 * join pixels. Without a branch on the pixel: grain
+    // makes ink and paper alternate at random.
+    int last = x, count = 1, at = x + 1;
+    for (; at < width && at - last <= 2 * join + 1; ++at) {
+      last = pixels[at] ? at : last;
+      count += pixels[at];
     }
-    if (!ink(x)) continue;
-    // A run goes on across gaps of up to 2 * join pixels.
-    int last = x, count = 1;
-    for (int next = x + 1; next < grey.width && next - last <= 2 * join + 1; ++next)
-      if (ink(next)) last = next, ++count;
-    runs.push_back({std::max(0, x - join), std::min(grey.width - 1, last + join), -1});
+    runs.push_back({std::max(0, x - join), std::min(width - 1, last + join), -1});
     inks.push_back(count);
-    x = last;
+    x = at;  // the pixels between the run's last ink and here are paper
   }
 }
 
@@ -162,9 +193,11 @@ bool AddPatches(const GreyPicture& grey, const std::vector<uint8_t>& middle, con
   std::vector<std::vector<Run>> above(static_cast<size_t>(2 * join));
   std::vector<Run> here;
   std::vector<int> inks;
+  std::vector<uint8_t> thresholds, ink;
   for (int y = 0; y < grey.height; ++y) {
     if (budget.SpentByRow(y)) return false;
-    InkRuns(grey, middle, blocks, y, join, here, inks);
+    InkOfRow(grey, middle, blocks, y, thresholds, ink);
+    InkRuns(ink, join, here, inks);
     if (groups.Count() + static_cast<int>(here.size()) > kMostRuns) return true;
     for (size_t k = 0; k < here.size(); ++k) here[k].label = groups.Add(here[k].left, here[k].right, y, inks[k]);
     for (const std::vector<Run>& earlier : above) JoinTouching(here, earlier, groups);

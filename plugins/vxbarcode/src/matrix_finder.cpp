@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -127,9 +128,10 @@ bool SolidSideAcross(const std::vector<Point>& points, double angle, int step, I
 }  // namespace
 
 bool ShowsAFinder(const GreyPicture& grey, const PixelArea& patch) {
+  if (std::min(patch.width, patch.height) < kLeastSide) return false;
   const int step = std::max(1, static_cast<int>(std::ceil(std::sqrt(patch.width * patch.height / kMostPoints))));
   const std::vector<Point> points = InkPoints(grey, patch, step);
-  if (std::min(patch.width, patch.height) < kLeastSide || points.size() < 16) return false;
+  if (points.size() < 16) return false;
   InkGrid grid;
   bool solid[kDirections];
   for (int d = 0; d < kDirections; ++d)
@@ -141,6 +143,29 @@ bool ShowsAFinder(const GreyPicture& grey, const PixelArea& patch) {
       if (solid[(d + kDirections / 2 + skew + kDirections) % kDirections]) return true;
   }
   return false;
+}
+
+bool ShowsBars(const GreyPicture& grey, const PixelArea& patch) {
+  // The sums of the products of the levels' differences across and down (the structure tensor):
+  // where every edge runs one way, one difference dwarfs the other or both go together, and the
+  // tensor's coherence, (the difference of its eigenvalues) over their sum, nears 1. It is about
+  // 0.9 on a linear symbol's bars, digits beside them included, and at most 0.3 on the symbols
+  // of generated pages and photos, turned, blurred or seen at a slant, whose edges run both ways.
+  constexpr double kLeastCoherence = 0.6;
+  double xx = 0, yy = 0, xy = 0;
+  for (int y = patch.top + 1; y < patch.top + patch.height - 1; ++y) {
+    const uint8_t* above = grey.Row(y - 1);
+    const uint8_t* row = grey.Row(y);
+    const uint8_t* below = grey.Row(y + 1);
+    int64_t rowXx = 0, rowYy = 0, rowXy = 0;
+    for (int x = patch.left + 1; x < patch.left + patch.width - 1; ++x) {
+      const int across = row[x + 1] - row[x - 1], down = below[x] - above[x];
+      rowXx += across * across, rowYy += down * down, rowXy += across * down;
+    }
+    xx += static_cast<double>(rowXx), yy += static_cast<double>(rowYy), xy += static_cast<double>(rowXy);
+  }
+  const double sum = xx + yy;
+  return sum > 0 && std::sqrt((xx - yy) * (xx - yy) + 4 * xy * xy) >= kLeastCoherence * sum;
 }
 
 }  // namespace vxbarcode

@@ -10,4 +10,8 @@ namespace vxbarcode {
 
 bool ShowsAFinder(const GreyPicture& grey, const PixelArea& patch);
 
+// Whether nearly all of a patch's edges run one way, as a linear symbol's bars do: a DataMatrix
+// symbol's modules have edges both ways, whatever its turn.
+bool ShowsBars(const GreyPicture& grey, const PixelArea& patch);
+
 }  // namespace vxbarcode

@@ -33,6 +33,11 @@ struct Sharpening {
 };
 enum Way { kStrong, kMild };
 constexpr Sharpening kSharpenings[] = {{5, 8}, {3, 5}};
+// The blurred symbols the sharpened copies read are up to about 120 pixels across, and the modules
+// of larger ones are large enough for blur of a fraction of them to leave them apart; a larger
+// patch read sharpened, most often a busy part of a photo, costs a tenth of a second or more for
+// the sharpening alone.
+constexpr int kMostSharpenedSide = 240;
 // One libdmtx search of a sharpened copy takes at most this long: on grain the sharpening has
 // made into edges its region starts may run on for most of a second.
 constexpr std::chrono::milliseconds kReadTime{40};
@@ -153,15 +158,19 @@ std::vector<PatchRead> DmtxSharpenedOneWay(const DibPixels& pixels, const Patch&
   return {{*read.symbol, checked}};
 }
 
-// Only patches read enlarged are read sharpened: the modules of larger ones are large enough for
-// blur of a fraction of them to leave them apart.
+// Only patches up to kMostSharpenedSide, all of them read enlarged, are read sharpened.
+static_assert(kMostSharpenedSide <= kMostEnlargedSide);
+bool WorthSharpening(const Patch& patch) {
+  return std::max(patch.ink.width, patch.ink.height) <= kMostSharpenedSide;
+}
+
 std::vector<PatchRead> DmtxSharpenedStrongly(const DibPixels& pixels, const Patch& patch, const SearchBudget& budget) {
-  if (patch.factor == 1) return {};
+  if (!WorthSharpening(patch)) return {};
   return DmtxSharpenedOneWay(pixels, patch, kStrong, kMild, budget);
 }
 
 std::vector<PatchRead> DmtxSharpenedMildly(const DibPixels& pixels, const Patch& patch, const SearchBudget& budget) {
-  if (patch.factor == 1) return {};
+  if (!WorthSharpening(patch)) return {};
   return DmtxSharpenedOneWay(pixels, patch, kMild, kStrong, budget);
 }
 

@@ -37,10 +37,11 @@ constexpr int kWholeScanStarts = 200000;
 constexpr std::chrono::milliseconds kWholeScanTimeAMegapixel{20};
 constexpr std::chrono::milliseconds kLeastWholeScanTime{50};
 constexpr std::chrono::milliseconds kMostWholeScanTime{100};
-// Where neither ZXing nor the patches show a symbol's finder on a page (a picture of this many
-// pixels or more), the scan looks it over briefly: this many starts, which a page of text runs
-// through in a few dozen milliseconds. A photo is scanned whole all the same: its one symbol,
-// blurred or seen at a slant, may show no finder a patch can tell, and its scan is short anyway.
+// Where neither ZXing nor the patches show a symbol (no finder, and no patch without one that can
+// hold a symbol but one spanning the whole picture, a photo's grain), the scan looks the picture
+// over briefly: this many starts, which a page of text runs through in a few dozen milliseconds,
+// and a small photo's grain in about as few. A photo with a patch that can hold a symbol is
+// scanned whole: its one symbol, blurred or seen at a slant, may show no finder a patch can tell.
 constexpr int kGlanceStarts = 4000;
 constexpr int64_t kLeastPagePixels = 2000000;
 // The candidate patches are read for this long, and again from each new symbol read on one: a
@@ -49,20 +50,30 @@ constexpr int64_t kLeastPagePixels = 2000000;
 constexpr std::chrono::milliseconds kPatchTime{250};
 constexpr std::chrono::milliseconds kRenewedPatchTime{500};
 // Patches that show no finder (ShowsAFinder) are read for this long only, on a photo and on a page
-// that has shown no symbol, and only small ones about as wide as high: blur or damage may have
-// broken the finder of a small square symbol on a page, but most such patches are words, long and
-// low, and a photo's grain, and a large one is a busy part of a photo.
+// that has shown no symbol, and only those that can hold a symbol whose finder blur or damage has
+// broken: 20 pixels across or more (such a symbol is read at 2 pixels a module or more, the
+// smallest has 10), on a page only small ones about as wide as high (most such patches are words,
+// long and low), on a photo any the search for patches gives, rectangular symbols' too, up to
+// the whole picture (a symbol filling the photo joins its grain; the patch readers see it in
+// smaller copies, where grain averages out).
 constexpr std::chrono::milliseconds kPatchWithoutFinderTime{10};
-constexpr int kMostSideWithoutFinder = 200;
-constexpr double kMostElongationWithoutFinder = 2;
+constexpr int kLeastSideWithoutFinder = 20;
+constexpr int kMostSideWithoutFinderOnAPage = 200;
+constexpr double kMostElongationWithoutFinderOnAPage = 2;
 
 bool IsPage(const DibPixels& pixels) {
   return static_cast<int64_t>(pixels.width) * pixels.height >= kLeastPagePixels;
 }
 
-bool WorthReadingWithoutFinder(const PixelArea& patch) {
+bool WorthReadingWithoutFinder(const PixelArea& patch, const DibPixels& pixels) {
   const int longer = std::max(patch.width, patch.height), shorter = std::min(patch.width, patch.height);
-  return longer <= kMostSideWithoutFinder && longer <= kMostElongationWithoutFinder * shorter;
+  if (shorter < kLeastSideWithoutFinder) return false;
+  return !IsPage(pixels) ||
+         (longer <= kMostSideWithoutFinderOnAPage && longer <= kMostElongationWithoutFinderOnAPage * shorter);
+}
+
+bool SpansThePicture(const PixelArea& patch, const DibPixels& pixels) {
+  return patch.width == pixels.width && patch.height == pixels.height;
 }
 // Patches of ink fainter than this over their paper are not looked at.
 constexpr int kLeastPatchContrast = 40;
@@ -135,7 +146,7 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
       if (budget.Spent()) break;
       if (ShowsAFinder(grey, patch))
         withFinder.push_back(patch);
-      else
+      else if (!ShowsBars(grey, patch))
         withoutFinder.push_back(patch);
     }
   }
@@ -144,7 +155,11 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
   const MatrixSeeds seeds(pixels, budget);
   const std::vector<FoundSymbol> known = found;
   const auto time = TimeFor(pixels, kWholeScanTimeAMegapixel, kLeastWholeScanTime, kMostWholeScanTime);
-  const bool glance = found.empty() && withFinder.empty() && IsPage(pixels);
+  const auto worthReading = [&](const PixelArea& patch) { return WorthReadingWithoutFinder(patch, pixels); };
+  const bool glance = found.empty() && withFinder.empty() &&
+                      (IsPage(pixels) || std::none_of(withoutFinder.begin(), withoutFinder.end(), [&](const PixelArea& p) {
+                         return worthReading(p) && !SpansThePicture(p, pixels);
+                       }));
   std::vector<FoundSymbol> scanned = ScanWithDmtx(
       pixels, seeds, std::move(found), {smallest, 0, glance ? kGlanceStarts : kWholeScanStarts, time}, budget);
   std::erase_if(scanned, [&](const FoundSymbol& symbol) {
@@ -160,7 +175,8 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
   // A page that has shown symbols may hold more of them, damaged: its patches without a finder are
   // read as thoroughly as the others.
   const bool thorough = !scanned.empty() && IsPage(pixels);
-  if (!thorough) std::erase_if(withoutFinder, [](const PixelArea& patch) { return !WorthReadingWithoutFinder(patch); });
+  if (!thorough)
+    std::erase_if(withoutFinder, [&](const PixelArea& patch) { return !worthReading(patch); });
   ReadPatches(pixels, withoutFinder, judge, scanned,
               {thorough ? kPatchTime : kPatchWithoutFinderTime, kRenewedPatchTime}, budget);
   for (size_t k = scannedCount; k < scanned.size(); ++k) FitWithDmtx(pixels, scanned[k], budget);
