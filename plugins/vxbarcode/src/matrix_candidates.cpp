@@ -102,15 +102,16 @@ class Groups {
     while (parent_[label] != label) label = parent_[label] = parent_[parent_[label]];
     return label;
   }
-  void Join(int a, int b) {
-    a = Root(a), b = Root(b);
-    if (a == b) return;
+  // Joins the groups of two roots; the joined group's root.
+  int JoinRoots(int a, int b) {
+    if (a == b) return a;
     if (a > b) std::swap(a, b);
     parent_[b] = a;
     Group& into = groups_[a];
     const Group& from = groups_[b];
     into = {std::min(into.left, from.left), std::min(into.top, from.top), std::max(into.right, from.right),
             std::max(into.bottom, from.bottom), into.ink + from.ink};
+    return a;
   }
   // Each group once, by its root.
   template <class Visit>
@@ -172,11 +173,16 @@ void InkRuns(const std::vector<uint8_t>& ink, int join, std::vector<Run>& runs, 
 }
 
 // Joins each run of `here` with the runs of `earlier` it touches; both lists run left to right.
-void JoinTouching(const std::vector<Run>& here, const std::vector<Run>& earlier, Groups& groups) {
+// Each run's label is left its group's root, so that the rows below find the root at once: a
+// photo's grain makes hundreds of thousands of runs, joined again and again.
+void JoinTouching(std::vector<Run>& here, const std::vector<Run>& earlier, Groups& groups) {
   size_t first = 0;
-  for (const Run& run : here) {
+  for (Run& run : here) {
     while (first < earlier.size() && earlier[first].right < run.left) ++first;
-    for (size_t k = first; k < earlier.size() && earlier[k].left <= run.right; ++k) groups.Join(run.label, earlier[k].label);
+    int root = groups.Root(run.label);
+    for (size_t k = first; k < earlier.size() && earlier[k].left <= run.right; ++k)
+      root = groups.JoinRoots(root, groups.Root(earlier[k].label));
+    run.label = root;
   }
 }
 

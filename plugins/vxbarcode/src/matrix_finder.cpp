@@ -125,10 +125,19 @@ bool SolidSideAcross(const std::vector<Point>& points, double angle, int step, I
   return false;
 }
 
+// Whether the patch reaches two edges of the picture that meet at a corner: the frame cuts what
+// lies there (a photo's shaded corner) along two straight sides square to each other, which tell
+// nothing of a finder.
+bool ReachesACorner(const GreyPicture& grey, const PixelArea& patch) {
+  const bool left = patch.left == 0, right = patch.left + patch.width == grey.width;
+  const bool top = patch.top == 0, bottom = patch.top + patch.height == grey.height;
+  return (left || right) && (top || bottom);
+}
+
 }  // namespace
 
 bool ShowsAFinder(const GreyPicture& grey, const PixelArea& patch) {
-  if (std::min(patch.width, patch.height) < kLeastSide) return false;
+  if (std::min(patch.width, patch.height) < kLeastSide || ReachesACorner(grey, patch)) return false;
   const int step = std::max(1, static_cast<int>(std::ceil(std::sqrt(patch.width * patch.height / kMostPoints))));
   const std::vector<Point> points = InkPoints(grey, patch, step);
   if (points.size() < 16) return false;

@@ -132,6 +132,12 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
   if (std::max(pixels.width, pixels.height) < kLeastLongerSide) return {};
   const SearchBudget budget = ScanBudget(start);
   const int smallest = SmallestEdge(pixels.dpi);
+  // A scan that follows another on the same clock reads the enlarged copy of a picture the first
+  // found nothing in (the engine's second attempt at a small picture): the first has read that
+  // picture whole and scanned or glanced over it, so the copy's whole is not read again as a
+  // patch, and only a finder has the copy scanned whole: most patches without one are the
+  // picture's grain grown larger.
+  const bool followsAnother = start.earlierScans > 0;
   std::vector<FoundSymbol> found;
   std::vector<PixelArea> withFinder, withoutFinder;
   {
@@ -146,7 +152,7 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
       if (budget.Spent()) break;
       if (ShowsAFinder(grey, patch))
         withFinder.push_back(patch);
-      else if (!ShowsBars(grey, patch))
+      else if (!ShowsBars(grey, patch) && !(followsAnother && SpansThePicture(patch, pixels)))
         withoutFinder.push_back(patch);
     }
   }
@@ -156,10 +162,10 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
   const std::vector<FoundSymbol> known = found;
   const auto time = TimeFor(pixels, kWholeScanTimeAMegapixel, kLeastWholeScanTime, kMostWholeScanTime);
   const auto worthReading = [&](const PixelArea& patch) { return WorthReadingWithoutFinder(patch, pixels); };
-  const bool glance = found.empty() && withFinder.empty() &&
-                      (IsPage(pixels) || std::none_of(withoutFinder.begin(), withoutFinder.end(), [&](const PixelArea& p) {
-                         return worthReading(p) && !SpansThePicture(p, pixels);
-                       }));
+  const bool mayHoldASymbol = std::any_of(withoutFinder.begin(), withoutFinder.end(), [&](const PixelArea& p) {
+    return worthReading(p) && !SpansThePicture(p, pixels);
+  });
+  const bool glance = found.empty() && withFinder.empty() && (IsPage(pixels) || followsAnother || !mayHoldASymbol);
   std::vector<FoundSymbol> scanned = ScanWithDmtx(
       pixels, seeds, std::move(found), {smallest, 0, glance ? kGlanceStarts : kWholeScanStarts, time}, budget);
   std::erase_if(scanned, [&](const FoundSymbol& symbol) {

@@ -13,6 +13,9 @@ struct ScanStart {
 
   std::chrono::nanoseconds thread{};
   Clock::time_point clock{};
+  // The scans made since that moment before this one: the engine's second attempt at a small
+  // picture it found nothing in reads an enlarged copy of it on the same clock.
+  int earlierScans = 0;
 
   static std::chrono::nanoseconds ThreadTime() {
     timespec now{};

@@ -15,6 +15,7 @@ struct Scanner {
   const uint8_t* rows = nullptr;
   uint32_t rowsBytes = 0;
   std::optional<ScanStart> start;
+  int scansSinceStart = 0;
   std::vector<FoundSymbol> symbols;
   std::vector<uint32_t> handles;  // one per symbol
 };
@@ -90,6 +91,7 @@ bool StartClock(uint32_t scanner) {
   Scanner* s = r.Find(scanner);
   if (s == nullptr) return false;
   s->start = ScanStart::Now();
+  s->scansSinceStart = 0;
   return true;
 }
 
@@ -107,12 +109,13 @@ bool Scan(uint32_t scanner, Recogniser recognise, uint32_t depths) {
   std::unique_lock lock(r.mutex);
   Scanner* s = r.Find(scanner);
   if (s == nullptr) return false;
-  const ScanStart start = s->start.value_or(ScanStart::Now());
+  ScanStart start = s->start.value_or(ScanStart::Now());
   r.ForgetSymbols(*s);
   DibPixels pixels;
   const bool read = s->rows == nullptr ? ReadPackedDib(s->dib, s->dibBytes, depths, pixels)
                                       : ReadDib(s->dib, s->dibBytes, s->rows, s->rowsBytes, true, depths, pixels);
   if (!read) return false;
+  if (s->start) start.earlierScans = s->scansSinceStart++;
   const int32_t performance = s->performance;
   // The source is the caller's and is only borrowed for this call.
   s->dib = s->rows = nullptr;
