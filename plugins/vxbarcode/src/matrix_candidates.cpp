@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vxbarcode {
 namespace {
@@ -22,7 +24,7 @@ constexpr double kMostElongation = 4.5;
 // degrees fills half its box), where a word's thin strokes fill less.
 constexpr double kLeastInk = 0.18;
 // Ink broken into more runs than this at one reach is a photo's grain or noise there, not marks:
-// that reach gives no patches, which bounds what the grouping holds (28 bytes a run).
+// that reach gives no patches, which bounds the grouping's work.
 constexpr int kMostRuns = 1 << 21;
 // Reading a patch takes a millisecond or more, so no more than this many, the largest, can be read
 // within the patches' time; fewer also keep the search for pieces of patches short.
@@ -92,11 +94,15 @@ class Groups {
     int64_t ink;
   };
 
-  int Count() const { return static_cast<int>(parent_.size()); }
   int Add(int left, int right, int y, int ink) {
     parent_.push_back(static_cast<int>(parent_.size()));
     groups_.push_back({left, y, right, y, ink});
     return parent_.back();
+  }
+  // Adds a run to the group of `root`.
+  void Extend(int root, int left, int right, int y, int ink) {
+    Group& group = groups_[root];
+    group = {std::min(group.left, left), group.top, std::max(group.right, right), y, group.ink + ink};
   }
   int Root(int label) {
     while (parent_[label] != label) label = parent_[label] = parent_[parent_[label]];
@@ -129,59 +135,109 @@ struct Run {
   int left, right, label;  // pixels, inclusive
 };
 
-// Row y's ink, a byte a pixel: darker than its block's threshold, which is 0 (no ink) in a block
-// without contrast. A pass the compiler runs many pixels at a time, where looking each pixel's
-// block up as the runs are followed cost more than following them.
-void InkOfRow(const GreyPicture& grey, const std::vector<uint8_t>& middle, const Blocks& blocks, int y,
-              std::vector<uint8_t>& thresholds, std::vector<uint8_t>& ink) {
-  thresholds.resize(static_cast<size_t>(grey.width));
-  ink.resize(static_cast<size_t>(grey.width));
-  const uint8_t* limits = middle.data() + static_cast<size_t>(y / kBlock) * blocks.wide;
-  for (int bx = 0; bx < blocks.wide; ++bx)
-    std::fill_n(thresholds.begin() + bx * kBlock, std::min(kBlock, grey.width - bx * kBlock), limits[bx]);
-  // Through plain pointers and a local width: a store through a byte pointer may alias anything,
-  // which otherwise keeps the compiler from running the loop many pixels at a time.
-  const uint8_t* row = grey.Row(y);
-  const uint8_t* limit = thresholds.data();
-  uint8_t* target = ink.data();
-  const int width = grey.width;
-  for (int x = 0; x < width; ++x) target[x] = row[x] < limit[x] ? 1 : 0;
+// Row y's ink, a bit a pixel (the lowest bit of a word first), followed by two words of paper:
+// darker than its block's threshold, which is 0 (no ink) in a block without contrast. The runs are
+// then followed a word at a time, as a photo's grain breaks its ink into runs of a few pixels.
+constexpr int kPaperWords = 2;
+static_assert(kBlock == 16, "a block's ink is one 16-bit part of a word");
+
+uint16_t InkOfBlock(const uint8_t* pixels, uint8_t limit) {
+#if defined(__SSE2__)
+  const __m128i levels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+  const __m128i paper = _mm_cmpeq_epi8(_mm_max_epu8(levels, _mm_set1_epi8(static_cast<char>(limit))), levels);
+  return static_cast<uint16_t>(~_mm_movemask_epi8(paper));
+#else
+  uint16_t ink = 0;
+  for (int x = 0; x < kBlock; ++x) ink |= static_cast<uint16_t>(pixels[x] < limit ? 1 : 0) << x;
+  return ink;
+#endif
 }
 
-// The runs of a row's `ink`, widened by `join` on each side, with the count of ink pixels each
-// holds. Paper is passed over many pixels at a time.
-void InkRuns(const std::vector<uint8_t>& ink, int join, std::vector<Run>& runs, std::vector<int>& inks) {
-  runs.clear();
-  inks.clear();
-  const int width = static_cast<int>(ink.size());
-  const uint8_t* pixels = ink.data();
-  for (int x = 0; x < width;) {
-    const void* next = std::memchr(pixels + x, 1, static_cast<size_t>(width - x));
-    if (next == nullptr) break;
-    x = static_cast<int>(static_cast<const uint8_t*>(next) - pixels);
-    // A run goes on across gaps of up to 2 * join pixels. Without a branch on the pixel: grain
-    // makes ink and paper alternate at random.
-    int last = x, count = 1, at = x + 1;
-    for (; at < width && at - last <= 2 * join + 1; ++at) {
-      last = pixels[at] ? at : last;
-      count += pixels[at];
-    }
-    runs.push_back({std::max(0, x - join), std::min(width - 1, last + join), -1});
-    inks.push_back(count);
-    x = at;  // the pixels between the run's last ink and here are paper
+void InkOfRow(const GreyPicture& grey, const std::vector<uint8_t>& middle, const Blocks& blocks, int y,
+              std::vector<uint64_t>& ink) {
+  ink.assign(static_cast<size_t>((grey.width + 63) / 64 + kPaperWords), 0);
+  const uint8_t* limits = middle.data() + static_cast<size_t>(y / kBlock) * blocks.wide;
+  const uint8_t* row = grey.Row(y);
+  const int whole = grey.width / kBlock;
+  for (int bx = 0; bx < whole; ++bx)
+    if (limits[bx] != 0) ink[bx / 4] |= static_cast<uint64_t>(InkOfBlock(row + bx * kBlock, limits[bx])) << (bx % 4 * 16);
+  for (int x = whole * kBlock; x < grey.width; ++x)
+    if (row[x] < limits[whole]) ink[x / 64] |= uint64_t{1} << (x % 64);
+}
+
+// The first ink at or after pixel `from`; -1 where the row has none.
+int InkFrom(const std::vector<uint64_t>& ink, int from) {
+  size_t word = static_cast<size_t>(from / 64);
+  if (word >= ink.size()) return -1;
+  uint64_t bits = ink[word] & (~uint64_t{0} << (from % 64));
+  while (bits == 0) {
+    if (++word == ink.size()) return -1;
+    bits = ink[word];
+  }
+  return static_cast<int>(word * 64) + __builtin_ctzll(bits);
+}
+
+// The first pixel at or after `from` that begins `gap` pixels of paper (up to 64): each word's
+// paper is shifted over itself, the next word's filling in. The row's padding is paper.
+int PaperFrom(const std::vector<uint64_t>& ink, int from, int gap) {
+  for (size_t word = static_cast<size_t>(from / 64);; ++word) {
+    const uint64_t paper = ~ink[word], next = ~ink[word + 1];
+    uint64_t starts = paper;
+    for (int shift = 1; shift < gap; ++shift) starts &= (paper >> shift) | (next << (64 - shift));
+    if (word == static_cast<size_t>(from / 64)) starts &= ~uint64_t{0} << (from % 64);
+    if (starts != 0) return static_cast<int>(word * 64) + __builtin_ctzll(starts);
   }
 }
 
-// Joins each run of `here` with the runs of `earlier` it touches; both lists run left to right.
-// Each run's label is left its group's root, so that the rows below find the root at once: a
-// photo's grain makes hundreds of thousands of runs, joined again and again.
-void JoinTouching(std::vector<Run>& here, const std::vector<Run>& earlier, Groups& groups) {
-  size_t first = 0;
-  for (Run& run : here) {
-    while (first < earlier.size() && earlier[first].right < run.left) ++first;
-    int root = groups.Root(run.label);
-    for (size_t k = first; k < earlier.size() && earlier[k].left <= run.right; ++k)
-      root = groups.JoinRoots(root, groups.Root(earlier[k].label));
+// How many pixels of [from, to] are ink.
+int InkBetween(const std::vector<uint64_t>& ink, int from, int to) {
+  int count = 0;
+  for (int word = from / 64; word <= to / 64; ++word) {
+    uint64_t bits = ink[static_cast<size_t>(word)];
+    if (word == from / 64) bits &= ~uint64_t{0} << (from % 64);
+    if (word == to / 64 && to % 64 != 63) bits &= (uint64_t{1} << (to % 64 + 1)) - 1;
+    count += __builtin_popcountll(bits);
+  }
+  return count;
+}
+
+// The runs of a row's `ink`, widened by `join` on each side, with the count of ink pixels each
+// holds. A run goes on across gaps of up to 2 * join pixels.
+void InkRuns(const std::vector<uint64_t>& ink, int width, int join, std::vector<Run>& runs, std::vector<int>& inks) {
+  runs.clear();
+  inks.clear();
+  const int gap = 2 * join + 1;
+  for (int x = InkFrom(ink, 0); x >= 0;) {
+    const int paper = PaperFrom(ink, x + 1, gap);
+    runs.push_back({std::max(0, x - join), std::min(width - 1, paper - 1 + join), -1});
+    inks.push_back(InkBetween(ink, x, paper - 1));
+    x = InkFrom(ink, paper + gap);
+  }
+}
+
+// Gives each run of `here` its group: the group of the runs of the rows `above` it touches, joined
+// into one, or a group of its own where it touches none. All lists run left to right. Each run's
+// label is its group's root, so that the rows below find the root at once: a photo's grain makes
+// hundreds of thousands of runs, and only the few that begin a group take a place of their own.
+void JoinTouching(std::vector<Run>& here, const std::vector<int>& inks, const std::vector<std::vector<Run>>& above,
+                  int y, Groups& groups) {
+  std::vector<size_t> first(above.size(), 0);
+  for (size_t k = 0; k < here.size(); ++k) {
+    Run& run = here[k];
+    int root = -1;
+    for (size_t row = 0; row < above.size(); ++row) {
+      const std::vector<Run>& earlier = above[row];
+      size_t& at = first[row];
+      while (at < earlier.size() && earlier[at].right < run.left) ++at;
+      for (size_t e = at; e < earlier.size() && earlier[e].left <= run.right; ++e) {
+        const int other = groups.Root(earlier[e].label);
+        root = root < 0 ? other : groups.JoinRoots(root, other);
+      }
+    }
+    if (root < 0)
+      root = groups.Add(run.left, run.right, y, inks[k]);
+    else
+      groups.Extend(root, run.left, run.right, y, inks[k]);
     run.label = root;
   }
 }
@@ -191,33 +247,58 @@ struct Scored {
   double ink;
 };
 
-// The patches of ink joined across gaps of up to 2 * `join` pixels, in rows and columns alike.
-bool AddPatches(const GreyPicture& grey, const std::vector<uint8_t>& middle, const Blocks& blocks, int join,
-                int smallestSymbol, const SearchBudget& budget, std::vector<Scored>& patches) {
-  Groups groups;
+// The groups of ink joined across gaps of up to 2 * `join` pixels, in rows and columns alike, as
+// the rows are met.
+class Reach {
+ public:
+  explicit Reach(int join) : join_(join), above_(static_cast<size_t>(2 * join)) {}
+
+  void AddRow(const std::vector<uint64_t>& ink, int width, int y) {
+    if (grain_) return;
+    InkRuns(ink, width, join_, here_, inks_);
+    runCount_ += static_cast<int64_t>(here_.size());
+    grain_ = runCount_ > kMostRuns;
+    if (grain_) return;
+    JoinTouching(here_, inks_, above_, y, groups_);
+    std::rotate(above_.rbegin(), above_.rbegin() + 1, above_.rend());
+    above_.front().swap(here_);
+  }
+
+  // The groups of a symbol's size and shape.
+  void AddPatches(int smallestSymbol, std::vector<Scored>& patches) {
+    if (grain_) return;
+    const int least = std::max(4, smallestSymbol * 4 / 5), most = kMostAcross;
+    groups_.ForEachRoot([&](const Groups::Group& g) {
+      const int width = g.right - g.left + 1, height = g.bottom - g.top + 1;
+      if (std::min(width, height) < least || std::max(width, height) > most) return;
+      if (std::max(width, height) > kMostElongation * std::min(width, height)) return;
+      const double ink = static_cast<double>(g.ink) / (static_cast<double>(width) * height);
+      if (ink >= kLeastInk) patches.push_back({{g.left, g.top, width, height}, ink});
+    });
+  }
+
+ private:
+  int join_;
+  Groups groups_;
   // The runs of the rows above, nearest first, as far as a gap of 2 * join rows reaches.
-  std::vector<std::vector<Run>> above(static_cast<size_t>(2 * join));
-  std::vector<Run> here;
-  std::vector<int> inks;
-  std::vector<uint8_t> thresholds, ink;
+  std::vector<std::vector<Run>> above_;
+  std::vector<Run> here_;
+  std::vector<int> inks_;
+  int64_t runCount_ = 0;
+  bool grain_ = false;
+};
+
+// The patches of every reach, from one pass over the picture's ink; false once the budget is spent.
+bool AddPatches(const GreyPicture& grey, const std::vector<uint8_t>& middle, const Blocks& blocks,
+                int smallestSymbol, const SearchBudget& budget, std::vector<Scored>& patches) {
+  std::vector<Reach> reaches(std::begin(kJoins), std::end(kJoins));
+  std::vector<uint64_t> ink;
   for (int y = 0; y < grey.height; ++y) {
     if (budget.SpentByRow(y)) return false;
-    InkOfRow(grey, middle, blocks, y, thresholds, ink);
-    InkRuns(ink, join, here, inks);
-    if (groups.Count() + static_cast<int>(here.size()) > kMostRuns) return true;
-    for (size_t k = 0; k < here.size(); ++k) here[k].label = groups.Add(here[k].left, here[k].right, y, inks[k]);
-    for (const std::vector<Run>& earlier : above) JoinTouching(here, earlier, groups);
-    std::rotate(above.rbegin(), above.rbegin() + 1, above.rend());
-    above.front().swap(here);
+    InkOfRow(grey, middle, blocks, y, ink);
+    for (Reach& reach : reaches) reach.AddRow(ink, grey.width, y);
   }
-  const int least = std::max(4, smallestSymbol * 4 / 5), most = kMostAcross;
-  groups.ForEachRoot([&](const Groups::Group& g) {
-    const int width = g.right - g.left + 1, height = g.bottom - g.top + 1;
-    if (std::min(width, height) < least || std::max(width, height) > most) return;
-    if (std::max(width, height) > kMostElongation * std::min(width, height)) return;
-    const double ink = static_cast<double>(g.ink) / (static_cast<double>(width) * height);
-    if (ink >= kLeastInk) patches.push_back({{g.left, g.top, width, height}, ink});
-  });
+  for (Reach& reach : reaches) reach.AddPatches(smallestSymbol, patches);
   return true;
 }
 
@@ -234,8 +315,7 @@ std::vector<PixelArea> CandidatePatches(const GreyPicture& grey, int smallestSym
   if (blocks.low.empty()) return {};
   const std::vector<uint8_t> middle = Thresholds(blocks, leastContrast);
   std::vector<Scored> found;
-  for (const int join : kJoins)
-    if (!AddPatches(grey, middle, blocks, join, smallestSymbol, budget, found)) return {};
+  if (!AddPatches(grey, middle, blocks, smallestSymbol, budget, found)) return {};
   // A patch within another is a piece of it, or the same patch.
   std::vector<PixelArea> areas;
   // Larger patches first: on a page symbols are the largest marks but for headings and pictures,

@@ -122,7 +122,10 @@ std::vector<PatchRead> ZxingEnlarged(const DibPixels& pixels, const Patch& patch
   return Placed(ZxingSymbolsOn(EnlargedPatch(pixels, patch).View()), patch, patch.factor, true);
 }
 
+// A patch that spans the picture (a photo's grain joined into one) is the picture libdmtx's scan
+// has looked over before the patches are read: only ZXing and the sharpened copies see it anew.
 std::vector<PatchRead> DmtxAsItIs(const DibPixels& pixels, const Patch& patch, const SearchBudget& budget) {
+  if (SpansThePicture(patch.ink, pixels)) return {};
   const PixelArea& a = patch.area;
   std::optional<FoundSymbol> symbol =
       DmtxSymbolOn(pixels.Part(a.left, a.top, a.width, a.height), InkIn(patch, 1), LimitsFor(patch, 1), budget.Within(kReadTime));
@@ -175,6 +178,10 @@ std::vector<PatchRead> DmtxSharpenedMildly(const DibPixels& pixels, const Patch&
 }
 
 }  // namespace
+
+bool SpansThePicture(const PixelArea& patch, const DibPixels& pixels) {
+  return patch.width == pixels.width && patch.height == pixels.height;
+}
 
 void ReadPatches(const DibPixels& pixels, const std::vector<PixelArea>& patches, const PatchJudge& believe,
                  std::vector<FoundSymbol>& found, const PatchTimes& times, const SearchBudget& budget) {

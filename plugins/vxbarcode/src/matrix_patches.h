@@ -25,6 +25,9 @@ struct PatchTimes {
   std::chrono::milliseconds first, renewed;
 };
 
+// Whether a patch is the whole picture: a photo's grain, joined into one, or a symbol filling it.
+bool SpansThePicture(const PixelArea& patch, const DibPixels& pixels);
+
 // Adds to `found` the symbols read on the `patches` of the picture that `believe` takes, each
 // patch in turn until a symbol is read on it or one found covers it, within `times` and `budget`.
 void ReadPatches(const DibPixels& pixels, const std::vector<PixelArea>& patches, const PatchJudge& believe,

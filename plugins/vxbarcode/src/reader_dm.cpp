@@ -72,9 +72,6 @@ bool WorthReadingWithoutFinder(const PixelArea& patch, const DibPixels& pixels) 
          (longer <= kMostSideWithoutFinderOnAPage && longer <= kMostElongationWithoutFinderOnAPage * shorter);
 }
 
-bool SpansThePicture(const PixelArea& patch, const DibPixels& pixels) {
-  return patch.width == pixels.width && patch.height == pixels.height;
-}
 // Patches of ink fainter than this over their paper are not looked at.
 constexpr int kLeastPatchContrast = 40;
 // Marks of less contrast than this are not told apart from paper and noise when looking for the
