@@ -263,6 +263,15 @@ VexiroStatus SetImageResolutionGiven(int32_t id, float horizontalDpi, float vert
   return s;
 }
 
+VexiroStatus KeepPhysicalSize(int32_t sourceId, int32_t copyId, double horizontalFactor, double verticalFactor) {
+  float horizontal = 0, vertical = 0;
+  if (GetImageHorizontalResolution(sourceId, horizontal) != vexiro::OK ||
+      GetImageVerticalResolution(sourceId, vertical) != vexiro::OK || !(horizontal > 0) || !(vertical > 0))
+    return vexiro::OK;
+  return SetImageResolution(copyId, static_cast<float>(horizontal * horizontalFactor),
+                            static_cast<float>(vertical * verticalFactor), true);
+}
+
 void SetImageKind(int32_t id, ImageKind kind) {
   if (ImageRecord* r = FindImageRecord(ResolvePageImageID(id))) r->Kind = kind;
 }

@@ -55,6 +55,10 @@ VexiroStatus SetImagePixel(int32_t id, int32_t x, int32_t y, ARGB argb);
 VexiroStatus SetImageResolution(int32_t id, float horizontalDpi, float verticalDpi, bool noRefresh = false);
 // The resolution the host set, which counts as given from then on (ImageResolutionGiven).
 VexiroStatus SetImageResolutionGiven(int32_t id, float horizontalDpi, float verticalDpi);
+// Gives `copyId`, `sourceId` scaled by the factors, the source's size on paper: the source's
+// resolution times each factor, not marked modified. A source without a resolution has no size on
+// paper to keep, and leaves the copy's as it is (OK).
+VexiroStatus KeepPhysicalSize(int32_t sourceId, int32_t copyId, double horizontalFactor, double verticalFactor);
 VexiroStatus RotateFlipImage(int32_t id, gdiplus::RotateFlipType type, bool noRefresh = false);
 void SetImageKind(int32_t id, ImageKind kind);
 

@@ -30,17 +30,12 @@ int32_t cImaging::CreateThumbnail(int32_t nImageID, int32_t nWidth, int32_t nHei
   if (!OnItsThread()) return ForeignThreadAnswer();
   if (nImageID == 0 || nWidth < 1 || nHeight < 1) return TakeLoadedImage(InvalidParameter, 0);
   int32_t w = 0, h = 0;
-  float horizontal = 0, vertical = 0;
   VexiroStatus s = GetImageWidth(nImageID, w);
   if (s == OK) s = GetImageHeight(nImageID, h);
   if (s != OK) return TakeLoadedImage(s, 0);
-  GetImageHorizontalResolution(nImageID, horizontal);
-  GetImageVerticalResolution(nImageID, vertical);
   int32_t id = 0;
   s = CreateImageThumbnail(nImageID, nWidth, nHeight, id);
-  // The thumbnail keeps the picture's physical size; without a resolution there is none to keep.
-  if (s == OK && horizontal > 0 && vertical > 0)
-    SetImageResolution(id, horizontal * float(nWidth) / float(w), vertical * float(nHeight) / float(h), true);
+  if (s == OK && w > 0 && h > 0) KeepPhysicalSize(nImageID, id, double(nWidth) / w, double(nHeight) / h);
   return TakeLoadedImage(s, id);
 }
 

@@ -85,12 +85,9 @@ VexiroStatus cImaging::ResizeCore(int32_t source, int32_t& result, int32_t width
   if (VexiroStatus s = vx::geometry::CheckCanvasSize(width, height); s != OK) return nStat = s;
   const int32_t remembered = nNativeImage;
   if (keepProperties) SaveImageProperties(source);
-  float horizontal = 0, vertical = 0;
   int32_t sourceWidth = 0, sourceHeight = 0;
   gp::PixelFormat sourceFormat = 0;
-  VexiroStatus s = GetImageHorizontalResolution(source, horizontal);
-  if (s == OK) s = GetImageVerticalResolution(source, vertical);
-  if (s == OK) s = GetImageWidth(source, sourceWidth);
+  VexiroStatus s = GetImageWidth(source, sourceWidth);
   if (s == OK) s = GetImageHeight(source, sourceHeight);
   if (s == OK) s = GetImagePixelFormat(source, sourceFormat);
   if (s != OK) return nStat = s;
@@ -121,8 +118,7 @@ VexiroStatus cImaging::ResizeCore(int32_t source, int32_t& result, int32_t width
   }
   if (keepProperties) RestoreImageProperties(result);
   if (sourceWidth > 0 && sourceHeight > 0)
-    SetImageResolution(result, float(double(width) / sourceWidth * horizontal),
-                       float(double(height) / sourceHeight * vertical), true);
+    KeepPhysicalSize(source, result, double(width) / sourceWidth, double(height) / sourceHeight);
   if (indexed.bits != 0) {
     s = ConvertBackToIndexed(result, indexed.bits, indexed.palette);
     nNativeImage = remembered;

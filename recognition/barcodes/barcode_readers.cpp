@@ -37,19 +37,6 @@ int32_t ScaledSide(int32_t side, double factor) {
   return scaled > std::numeric_limits<int32_t>::max() ? 0 : static_cast<int32_t>(scaled);
 }
 
-// The enlarged copy covers the same paper as its source, at `factor` times its resolution. The
-// readers judge sizes on paper by the resolution (a DataMatrix symbol is sought from 2.5 mm a
-// side), so the copy keeps the source's: its grain, grown larger in pixels, is not sought as
-// symbols the source's grain is too small to be. A source without a resolution leaves the copy's.
-VexiroStatus KeepPhysicalSize(int32_t sourceId, int32_t copyId, double factor) {
-  float horizontal = 0, vertical = 0;
-  if (vx::engine::GetImageHorizontalResolution(sourceId, horizontal) != OK ||
-      vx::engine::GetImageVerticalResolution(sourceId, vertical) != OK || !(horizontal > 0) || !(vertical > 0))
-    return OK;
-  return vx::engine::SetImageResolution(copyId, static_cast<float>(horizontal * factor),
-                                        static_cast<float>(vertical * factor), true);
-}
-
 }  // namespace
 
 BarcodeReaderCore::~BarcodeReaderCore() { ClearScanner(); }
@@ -92,7 +79,10 @@ VexiroStatus BarcodeReaderCore::ScaleArea(int32_t sourceId, int32_t& NewID, int3
   s = static_cast<VexiroStatus>(gp::GdipDrawImageRectRectI(graphics, vx::engine::GpImageFromID(sourceId), 0, 0, newWidth,
                                                            newHeight, Left, Top, Width, Height, gp::UnitPixel, nullptr));
   gp::GdipDeleteGraphics(graphics);
-  if (s == OK) s = KeepPhysicalSize(sourceId, scaled.get(), ScaleFactor);
+  // The readers judge sizes on paper by the resolution (a DataMatrix symbol is sought from 2.5 mm
+  // a side), so the enlarged copy keeps its source's: its grain, grown larger in pixels, is not
+  // sought as symbols the source's grain is too small to be.
+  if (s == OK) s = vx::engine::KeepPhysicalSize(sourceId, scaled.get(), ScaleFactor, ScaleFactor);
   if (s == OK) NewID = scaled.Keep();
   return s;
 }

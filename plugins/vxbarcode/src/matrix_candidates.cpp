@@ -50,7 +50,8 @@ Blocks MeasureBlocks(const GreyPicture& grey, const SearchBudget& budget) {
     std::fill(low.begin(), low.end(), 255);
     std::fill(high.begin(), high.end(), 0);
     for (int y = by * kBlock; y < std::min(grey.height, (by + 1) * kBlock); ++y) {
-      // Plain pointers and a local width, as in InkOfRow.
+      // Through plain pointers and a local width: a store through a byte pointer may alias
+      // anything, which otherwise keeps the compiler from running the loop many pixels at a time.
       const uint8_t* row = grey.Row(y);
       uint8_t* lowest = low.data();
       uint8_t* highest = high.data();
