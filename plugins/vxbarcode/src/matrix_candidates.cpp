@@ -12,10 +12,10 @@ namespace {
 // Levels are judged against the darkest and lightest of the blocks about a pixel: uneven light
 // and faint print keep their own middle.
 constexpr int kBlock = 16;
-// Ink this many pixels apart joins: the modules of a compressed symbol break apart where they
-// touch at a corner, and those of a blurred one where they are one light module apart, while
-// the marks a quiet zone keeps off stay apart at the shorter reach.
-constexpr int kJoins[] = {1, 3};
+// Ink parted by gaps of up to twice this many pixels joins: the modules of a compressed symbol
+// break apart where they touch at a corner, and those of a blurred one where they are one light
+// module apart, while the marks a quiet zone keeps off stay apart at the shorter reach.
+constexpr int kShortJoin = 1, kLongJoin = 3;
 // A patch is at most this many pixels across (a symbol filling a photo), and no more elongated
 // than the longest rectangular symbol (8 x 32 modules) a little turned.
 constexpr int kMostAcross = 1200;
@@ -87,7 +87,7 @@ std::vector<uint8_t> Thresholds(const Blocks& blocks, int leastContrast) {
   return middle;
 }
 
-// Groups of ink as runs are met row by row, joined through a union of their labels.
+// Groups of ink as the rows are met, joined through a union of their labels.
 class Groups {
  public:
   struct Group {
@@ -100,7 +100,7 @@ class Groups {
     groups_.push_back({left, y, right, y, ink});
     return parent_.back();
   }
-  // Adds a run to the group of `root`.
+  // Adds ink of row y to the group of `root`.
   void Extend(int root, int left, int right, int y, int ink) {
     Group& group = groups_[root];
     group = {std::min(group.left, left), group.top, std::max(group.right, right), y, group.ink + ink};
@@ -132,14 +132,9 @@ class Groups {
   std::vector<Group> groups_;
 };
 
-struct Run {
-  int left, right, label;  // pixels, inclusive
-};
+// Rows of bits, a bit a pixel, the lowest bit of a word first.
+using Bits = std::vector<uint64_t>;
 
-// Row y's ink, a bit a pixel (the lowest bit of a word first), followed by two words of paper:
-// darker than its block's threshold, which is 0 (no ink) in a block without contrast. The runs are
-// then followed a word at a time, as a photo's grain breaks its ink into runs of a few pixels.
-constexpr int kPaperWords = 2;
 static_assert(kBlock == 16, "a block's ink is one 16-bit part of a word");
 
 uint16_t InkOfBlock(const uint8_t* pixels, uint8_t limit) {
@@ -154,9 +149,9 @@ uint16_t InkOfBlock(const uint8_t* pixels, uint8_t limit) {
 #endif
 }
 
-void InkOfRow(const GreyPicture& grey, const std::vector<uint8_t>& middle, const Blocks& blocks, int y,
-              std::vector<uint64_t>& ink) {
-  ink.assign(static_cast<size_t>((grey.width + 63) / 64 + kPaperWords), 0);
+// Row y's ink: darker than its block's threshold, which is 0 (no ink) in a block without contrast.
+void InkOfRow(const GreyPicture& grey, const std::vector<uint8_t>& middle, const Blocks& blocks, int y, Bits& ink) {
+  ink.assign(static_cast<size_t>((grey.width + 63) / 64), 0);
   const uint8_t* limits = middle.data() + static_cast<size_t>(y / kBlock) * blocks.wide;
   const uint8_t* row = grey.Row(y);
   const int whole = grey.width / kBlock;
@@ -166,32 +161,8 @@ void InkOfRow(const GreyPicture& grey, const std::vector<uint8_t>& middle, const
     if (row[x] < limits[whole]) ink[x / 64] |= uint64_t{1} << (x % 64);
 }
 
-// The first ink at or after pixel `from`; -1 where the row has none.
-int InkFrom(const std::vector<uint64_t>& ink, int from) {
-  size_t word = static_cast<size_t>(from / 64);
-  if (word >= ink.size()) return -1;
-  uint64_t bits = ink[word] & (~uint64_t{0} << (from % 64));
-  while (bits == 0) {
-    if (++word == ink.size()) return -1;
-    bits = ink[word];
-  }
-  return static_cast<int>(word * 64) + __builtin_ctzll(bits);
-}
-
-// The first pixel at or after `from` that begins `gap` pixels of paper (up to 64): each word's
-// paper is shifted over itself, the next word's filling in. The row's padding is paper.
-int PaperFrom(const std::vector<uint64_t>& ink, int from, int gap) {
-  for (size_t word = static_cast<size_t>(from / 64);; ++word) {
-    const uint64_t paper = ~ink[word], next = ~ink[word + 1];
-    uint64_t starts = paper;
-    for (int shift = 1; shift < gap; ++shift) starts &= (paper >> shift) | (next << (64 - shift));
-    if (word == static_cast<size_t>(from / 64)) starts &= ~uint64_t{0} << (from % 64);
-    if (starts != 0) return static_cast<int>(word * 64) + __builtin_ctzll(starts);
-  }
-}
-
 // How many pixels of [from, to] are ink.
-int InkBetween(const std::vector<uint64_t>& ink, int from, int to) {
+int InkBetween(const Bits& ink, int from, int to) {
   int count = 0;
   for (int word = from / 64; word <= to / 64; ++word) {
     uint64_t bits = ink[static_cast<size_t>(word)];
@@ -202,45 +173,48 @@ int InkBetween(const std::vector<uint64_t>& ink, int from, int to) {
   return count;
 }
 
-// The runs of a row's `ink`, widened by `join` on each side, with the count of ink pixels each
-// holds. A run goes on across gaps of up to 2 * join pixels.
-void InkRuns(const std::vector<uint64_t>& ink, int width, int join, std::vector<Run>& runs, std::vector<int>& inks) {
-  runs.clear();
-  inks.clear();
-  const int gap = 2 * join + 1;
-  for (int x = InkFrom(ink, 0); x >= 0;) {
-    const int paper = PaperFrom(ink, x + 1, gap);
-    runs.push_back({std::max(0, x - join), std::min(width - 1, paper - 1 + join), -1});
-    inks.push_back(InkBetween(ink, x, paper - 1));
-    x = InkFrom(ink, paper + gap);
+uint64_t WordAt(const Bits& bits, size_t word) { return word < bits.size() ? bits[word] : 0; }
+
+// The first set pixel of [from, to]; -1 where there is none.
+int FirstSetBetween(const Bits& bits, int from, int to) {
+  const int last = std::min(to / 64, static_cast<int>(bits.size()) - 1);
+  int word = from / 64;
+  if (word > last) return -1;
+  uint64_t set = bits[static_cast<size_t>(word)] & (~uint64_t{0} << (from % 64));
+  while (set == 0) {
+    if (++word > last) return -1;
+    set = bits[static_cast<size_t>(word)];
   }
+  const int at = word * 64 + __builtin_ctzll(set);
+  return at <= to ? at : -1;
 }
 
-// Gives each run of `here` its group: the group of the runs of the rows `above` it touches, joined
-// into one, or a group of its own where it touches none. All lists run left to right. Each run's
-// label is its group's root, so that the rows below find the root at once: a photo's grain makes
-// hundreds of thousands of runs, and only the few that begin a group take a place of their own.
-void JoinTouching(std::vector<Run>& here, const std::vector<int>& inks, const std::vector<std::vector<Run>>& above,
-                  int y, Groups& groups) {
-  std::vector<size_t> first(above.size(), 0);
-  for (size_t k = 0; k < here.size(); ++k) {
-    Run& run = here[k];
-    int root = -1;
-    for (size_t row = 0; row < above.size(); ++row) {
-      const std::vector<Run>& earlier = above[row];
-      size_t& at = first[row];
-      while (at < earlier.size() && earlier[at].right < run.left) ++at;
-      for (size_t e = at; e < earlier.size() && earlier[e].left <= run.right; ++e) {
-        const int other = groups.Root(earlier[e].label);
-        root = root < 0 ? other : groups.JoinRoots(root, other);
-      }
-    }
-    if (root < 0)
-      root = groups.Add(run.left, run.right, y, inks[k]);
-    else
-      groups.Extend(root, run.left, run.right, y, inks[k]);
-    run.label = root;
+// The last set pixel at or before `to`, which the caller knows there is.
+int LastSetUpTo(const Bits& bits, int to) {
+  int word = to / 64;
+  uint64_t set = bits[static_cast<size_t>(word)] & (~uint64_t{0} >> (63 - to % 64));
+  while (set == 0) set = bits[static_cast<size_t>(--word)];
+  return word * 64 + 63 - __builtin_clzll(set);
+}
+
+// The first clear pixel at or after `from`; the row ends in a clear word.
+int FirstClearFrom(const Bits& bits, int from) {
+  int word = from / 64;
+  uint64_t clear = ~bits[static_cast<size_t>(word)] & (~uint64_t{0} << (from % 64));
+  while (clear == 0) clear = ~bits[static_cast<size_t>(++word)];
+  return word * 64 + __builtin_ctzll(clear);
+}
+
+// The last clear pixel before `at`; -1 where there is none.
+int LastClearBefore(const Bits& bits, int at) {
+  if (at == 0) return -1;
+  int word = (at - 1) / 64;
+  uint64_t clear = ~bits[static_cast<size_t>(word)] & (~uint64_t{0} >> (63 - (at - 1) % 64));
+  while (clear == 0) {
+    if (--word < 0) return -1;
+    clear = ~bits[static_cast<size_t>(word)];
   }
+  return word * 64 + 63 - __builtin_clzll(clear);
 }
 
 struct Scored {
@@ -248,21 +222,39 @@ struct Scored {
   double ink;
 };
 
-// The groups of ink joined across gaps of up to 2 * `join` pixels, in rows and columns alike, as
-// the rows are met.
+// The groups of ink joined across gaps of up to 2 * kJoin pixels, in rows and columns alike, as
+// the rows are met. A row's ink, joined across its gaps of up to 2 * kJoin pixels into runs, is
+// kept for the rows below as each run's span: its pixels from its first ink to 2 * kJoin - 1 past
+// its last. Two runs of rows up to 2 * kJoin apart then join exactly where their spans overlap or
+// meet, so that each stretch of set pixels of a row's spans and those of the 2 * kJoin rows above
+// it, taken together, is one group. A photo's grain, whose hundreds of thousands of runs join into
+// a few stretches a row, is then followed a stretch at a time.
+template <int kJoin>
 class Reach {
  public:
-  explicit Reach(int join) : join_(join), above_(static_cast<size_t>(2 * join)) {}
+  explicit Reach(int width)
+      : width_(width),
+        rows_(2 * kJoin, SpanRow(WordsFor(width))),
+        here_(WordsFor(width)),
+        aboveStarts_(WordsFor(width)),
+        both_(WordsFor(width)),
+        groupAt_(WordsFor(width) * 64) {}
 
-  void AddRow(const std::vector<uint64_t>& ink, int width, int y) {
+  void AddRow(const Bits& ink, int y) {
     if (grain_) return;
-    InkRuns(ink, width, join_, here_, inks_);
-    runCount_ += static_cast<int64_t>(here_.size());
-    grain_ = runCount_ > kMostRuns;
-    if (grain_) return;
-    JoinTouching(here_, inks_, above_, y, groups_);
-    std::rotate(above_.rbegin(), above_.rbegin() + 1, above_.rend());
-    above_.front().swap(here_);
+    if (SpansOf(ink)) {
+      runCount_ += RunsHere();
+      grain_ = runCount_ > kMostRuns;
+      if (grain_) return;
+      KeepRowsAbove();
+      for (int at = FirstSetBetween(here_.bits, static_cast<int>(here_.from) * 64, width_); at >= 0;) {
+        const int start = LastClearBefore(both_, at) + 1, end = FirstClearFrom(both_, at) - 1;
+        AddStretch(ink, start, at, LastSetUpTo(here_.bits, end) - (2 * kJoin - 1), end, y);
+        at = FirstSetBetween(here_.bits, end + 1, width_);
+      }
+    }
+    // The row 2 * kJoin above leaves the rows kept as this one takes its place.
+    std::swap(rows_[static_cast<size_t>(y) % rows_.size()], here_);
   }
 
   // The groups of a symbol's size and shape.
@@ -279,12 +271,122 @@ class Reach {
   }
 
  private:
-  int join_;
+  // A row of spans and the words that may hold any: a page's rows hold ink in a few places.
+  struct SpanRow {
+    explicit SpanRow(size_t words) : bits(words) {}
+    Bits bits;
+    size_t from = 0, to = 0;
+  };
+
+  // Spans end up to 2 * kJoin - 1 pixels past the picture, and a row ends in a clear word.
+  static size_t WordsFor(int width) { return static_cast<size_t>((width + 2 * kJoin) / 64 + 2); }
+
+  // The spans of the row's runs: its ink spread 2 * kJoin - 1 pixels to the right, which closes
+  // every gap of less than 2 * kJoin pixels, and then each single pixel between two spans, where
+  // a gap of 2 * kJoin pixels was; false where the row holds no ink.
+  bool SpansOf(const Bits& ink) {
+    Bits& spans = here_.bits;
+    std::fill(spans.begin() + here_.from, spans.begin() + here_.to, 0);
+    here_.from = here_.to = 0;
+    size_t first = 0, last = ink.size();
+    while (first < ink.size() && ink[first] == 0) ++first;
+    if (first == ink.size()) return false;
+    while (ink[last - 1] == 0) --last;
+    // A span reaches at most into the word after the last ink.
+    const size_t to = std::min(last + 1, spans.size());
+    uint64_t before = 0;
+    for (size_t word = first; word < to; ++word) {
+      const uint64_t bits = WordAt(ink, word);
+      // This word after the one before, spread by doubling: shifts 0 .. covered - 1 at each step.
+      unsigned __int128 spread = (static_cast<unsigned __int128>(bits) << 64) | before;
+      for (int covered = 1; covered < 2 * kJoin;) {
+        const int step = std::min(covered, 2 * kJoin - covered);
+        spread |= spread << step;
+        covered += step;
+      }
+      spans[word] = static_cast<uint64_t>(spread >> 64);
+      before = bits;
+    }
+    before = 0;
+    for (size_t word = first; word < to; ++word) {
+      const uint64_t spread = spans[word], after = word + 1 < to ? spans[word + 1] : 0;
+      spans[word] = spread | (((spread << 1) | (before >> 63)) & ((spread >> 1) | (after << 63)));
+      before = spread;
+    }
+    here_.from = first;
+    here_.to = to;
+    return true;
+  }
+
+  int64_t RunsHere() const {
+    int64_t runs = 0;
+    uint64_t before = 0;
+    for (size_t word = here_.from; word < here_.to; ++word) {
+      const uint64_t bits = here_.bits[word];
+      if (bits != 0) runs += __builtin_popcountll(bits & ~((bits << 1) | (before >> 63)));
+      before = bits;
+    }
+    return runs;
+  }
+
+  // Where the stretches of the rows above begin, and the spans of those rows and this one, over
+  // the words any of them holds.
+  void KeepRowsAbove() {
+    std::fill(aboveStarts_.begin() + keptFrom_, aboveStarts_.begin() + keptTo_, 0);
+    std::fill(both_.begin() + keptFrom_, both_.begin() + keptTo_, 0);
+    keptFrom_ = here_.from;
+    keptTo_ = here_.to;
+    for (const SpanRow& row : rows_)
+      if (row.from < row.to) {
+        keptFrom_ = std::min(keptFrom_, row.from);
+        keptTo_ = std::max(keptTo_, row.to);
+      }
+    uint64_t before = 0;
+    for (size_t word = keptFrom_; word < keptTo_; ++word) {
+      uint64_t rows = 0;
+      for (const SpanRow& row : rows_) rows |= row.bits[word];
+      aboveStarts_[word] = rows & ~((rows << 1) | (before >> 63));
+      both_[word] = rows | here_.bits[word];
+      before = rows;
+    }
+  }
+
+  // Pixels [start, end] of the spans of this row and the rows above, which hold this row's ink
+  // from `first` to `last`: one group.
+  void AddStretch(const Bits& ink, int start, int first, int last, int end, int y) {
+    // Each stretch of the rows above is one group by now: one pixel of it names the group.
+    int root = -1;
+    for (int word = start / 64; word <= end / 64; ++word) {
+      uint64_t starts = aboveStarts_[static_cast<size_t>(word)];
+      if (word == start / 64) starts &= ~uint64_t{0} << (start % 64);
+      if (word == end / 64) starts &= ~uint64_t{0} >> (63 - end % 64);
+      for (; starts != 0; starts &= starts - 1) {
+        const int other = groups_.Root(groupAt_[static_cast<size_t>(word * 64 + __builtin_ctzll(starts))]);
+        root = root < 0 ? other : groups_.JoinRoots(root, other);
+      }
+    }
+    const int left = std::max(0, first - kJoin), right = std::min(width_ - 1, last + kJoin);
+    const int inkHere = InkBetween(ink, first, last);
+    if (root < 0)
+      root = groups_.Add(left, right, y, inkHere);
+    else
+      groups_.Extend(root, left, right, y, inkHere);
+    std::fill(groupAt_.begin() + start, groupAt_.begin() + end + 1, root);
+  }
+
+  int width_;
   Groups groups_;
-  // The runs of the rows above, nearest first, as far as a gap of 2 * join rows reaches.
-  std::vector<std::vector<Run>> above_;
-  std::vector<Run> here_;
-  std::vector<int> inks_;
+  // The spans of the rows up to 2 * kJoin above, a row by the row's number modulo 2 * kJoin, and
+  // this row's.
+  std::vector<SpanRow> rows_;
+  SpanRow here_;
+  // The first pixel of each stretch of the rows above' spans taken together, and those spans with
+  // this row's, over words [keptFrom_, keptTo_).
+  Bits aboveStarts_, both_;
+  size_t keptFrom_ = 0, keptTo_ = 0;
+  // A group of a span over each pixel of the rows above: the group of the stretch it lay in when
+  // last met.
+  std::vector<int> groupAt_;
   int64_t runCount_ = 0;
   bool grain_ = false;
 };
@@ -292,14 +394,17 @@ class Reach {
 // The patches of every reach, from one pass over the picture's ink; false once the budget is spent.
 bool AddPatches(const GreyPicture& grey, const std::vector<uint8_t>& middle, const Blocks& blocks,
                 int smallestSymbol, const SearchBudget& budget, std::vector<Scored>& patches) {
-  std::vector<Reach> reaches(std::begin(kJoins), std::end(kJoins));
-  std::vector<uint64_t> ink;
+  Reach<kShortJoin> shortReach(grey.width);
+  Reach<kLongJoin> longReach(grey.width);
+  Bits ink;
   for (int y = 0; y < grey.height; ++y) {
     if (budget.SpentByRow(y)) return false;
     InkOfRow(grey, middle, blocks, y, ink);
-    for (Reach& reach : reaches) reach.AddRow(ink, grey.width, y);
+    shortReach.AddRow(ink, y);
+    longReach.AddRow(ink, y);
   }
-  for (Reach& reach : reaches) reach.AddPatches(smallestSymbol, patches);
+  shortReach.AddPatches(smallestSymbol, patches);
+  longReach.AddPatches(smallestSymbol, patches);
   return true;
 }
 
