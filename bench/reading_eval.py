@@ -11,9 +11,9 @@ turned a few degrees; DataMatrix pages at 2-4-pixel modules turned through every
 JPEG-damaged at quality 20, faxed, faint, in perspective, and many small symbols; pictures without a
 symbol. The boxes found on the pages are checked against the symbols' true outlines. The vexiro readers
 are the engine's members run by the script host of BUILD_DIR, and like each peer, one process a picture
-and mode. With --cpu, the median processor time of the DataMatrix member on each kind of picture is
-given too: each process's time less that of a process that only loads the picture. Speed is otherwise
-measured by `ratios.py`.
+and mode. With --cpu, the median processor time of the DataMatrix member on each kind of picture, and
+on the DataMatrix pages of every kind together ("dm pages"), is given too: each process's time less
+that of a process that only loads the picture. Speed is otherwise measured by `ratios.py`.
 
 usage: reading_eval.py BUILD_DIR [--set DIR] [--seed N] [--only KIND] [--no-peers] [--plugins DIR]
                        [--zxing3 DIR] [--cpu] [--show]
@@ -614,6 +614,14 @@ def main():
                             row[4] += box_holds(s, f)
             if right < len(item["symbols"]) or wrong:
                 row[5].append((item["file"], right, len(item["symbols"]), [f["value"] for f in found]))
+    # The DataMatrix pages of every kind taken together ("dm pages"), as a reader's time on pages is judged.
+    for (cat, reader), row in list(table.items()):
+        if cat.startswith("dm-") and cat != "dm-photo":
+            pages = table.setdefault(("dm pages", reader), [0, 0, 0, 0, 0, [], []])
+            for k in range(5):
+                pages[k] += row[k]
+            pages[5] += row[5]
+            pages[6] += row[6]
     print(f"{'set':<12} {'reader':<26} {'read':>9} {'wrong':>6} {'boxes':>9} {'cpu ms':>8}")
     for (cat, reader), (right, total, wrong, boxes, held, misses, cpu) in sorted(table.items()):
         box = f"{held}/{boxes}" if boxes else ""

@@ -186,13 +186,16 @@ bool SpansThePicture(const PixelArea& patch, const DibPixels& pixels) {
 void ReadPatches(const DibPixels& pixels, const std::vector<PixelArea>& patches, const PatchJudge& believe,
                  std::vector<FoundSymbol>& found, const PatchTimes& times, const SearchBudget& budget) {
   SearchBudget share = budget.Within(times.first);
+  int withoutSymbol = 0;
   for (const PixelArea& ink : patches) {
+    if (withoutSymbol >= times.mostInARowWithoutSymbol) return;
     const Patch patch{ink, WithMargin(ink, pixels.width, pixels.height),
                       std::max(ink.width, ink.height) <= kMostEnlargedSide ? kEnlarged : 1, {}, {}};
+    bool tried = false, read = false;
     for (const Reading reading : {ZxingAsItIs, ZxingEnlarged, DmtxAsItIs, DmtxSharpenedStrongly, DmtxSharpenedMildly}) {
       if (share.Spent() || found.size() >= kMaxSymbols) return;
       if (CoveredByFound(patch.ink, found)) break;
-      bool read = false;
+      tried = true;
       for (PatchRead& r : reading(pixels, patch, share))
         if (believe(r.symbol, r.checked)) read = AddUnlessKnown(found, std::move(r.symbol)) || read;
       if (!read) continue;
@@ -200,6 +203,7 @@ void ReadPatches(const DibPixels& pixels, const std::vector<PixelArea>& patches,
       share = budget.Within(times.renewed);
       break;
     }
+    if (tried) withoutSymbol = read ? 0 : withoutSymbol + 1;
   }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "dib_source.h"
@@ -20,9 +21,12 @@ namespace vxbarcode {
 // run its modules together, may tell nothing more.
 using PatchJudge = std::function<bool(const FoundSymbol& symbol, bool checked)>;
 
-// How long the patches are read: at first, and again from each new symbol read on one.
+// How long the patches are read: at first, and again from each new symbol read on one; and how
+// many read in a row may give no symbol before the reading stops (the patches come widest first,
+// and a page's symbols before its words).
 struct PatchTimes {
   std::chrono::milliseconds first, renewed;
+  int mostInARowWithoutSymbol = std::numeric_limits<int>::max();
 };
 
 // Whether a patch is the whole picture: a photo's grain, joined into one, or a symbol filling it.
@@ -30,6 +34,7 @@ bool SpansThePicture(const PixelArea& patch, const DibPixels& pixels);
 
 // Adds to `found` the symbols read on the `patches` of the picture that `believe` takes, each
 // patch in turn until a symbol is read on it or one found covers it, within `times` and `budget`.
+// A patch a found symbol covers is not read and does not count among those that gave nothing.
 void ReadPatches(const DibPixels& pixels, const std::vector<PixelArea>& patches, const PatchJudge& believe,
                  std::vector<FoundSymbol>& found, const PatchTimes& times, const SearchBudget& budget);
 

@@ -30,18 +30,19 @@ constexpr int kSmallestEdgePixels = 10;
 // the picture within the bounds below, from its start and again from each new symbol it finds. A
 // start costs a few microseconds where it fails at once, as on most of a page of text, to near a
 // millisecond along the bars of a linear symbol or in a photo's grain. The scan runs coarse first
-// and skips the symbols ZXing found, and is kept short: the patches read after it give most
-// symbols of turned, blurred or JPEG-damaged pages at less cost, and a small photo without a
-// symbol is let go soon.
+// and skips the symbols ZXing found, and is kept short, so that a photo without a symbol is let
+// go soon; a page is only glanced over (below).
 constexpr int kWholeScanStarts = 200000;
 constexpr std::chrono::milliseconds kWholeScanTimeAMegapixel{20};
 constexpr std::chrono::milliseconds kLeastWholeScanTime{50};
 constexpr std::chrono::milliseconds kMostWholeScanTime{100};
-// Where neither ZXing nor the patches show a symbol (no finder, and no patch without one that can
-// hold a symbol but one spanning the whole picture, a photo's grain), the scan looks the picture
-// over briefly: this many starts, which a page of text runs through in a few dozen milliseconds,
-// and a small photo's grain in about as few. A photo with a patch that can hold a symbol is
-// scanned whole: its one symbol, blurred or seen at a slant, may show no finder a patch can tell.
+// On a page, and on a photo where neither ZXing nor the patches show a symbol (no finder, and no
+// patch without one that can hold a symbol but one spanning the whole picture, its grain), the
+// scan looks the picture over briefly: this many starts, which a page of text runs through in a
+// few dozen milliseconds, and a small photo's grain in about as few. A page's patches, read after
+// the scan, give the symbols a whole scan would at a fraction of its cost. A photo with a symbol
+// or a patch that can hold one is scanned whole: its one symbol, blurred or seen at a slant, may
+// show no finder a patch can tell.
 constexpr int kGlanceStarts = 4000;
 constexpr int64_t kLeastPagePixels = 2000000;
 // The candidate patches are read for this long, and again from each new symbol read on one: a
@@ -49,6 +50,9 @@ constexpr int64_t kLeastPagePixels = 2000000;
 // symbols as long as it yields new ones.
 constexpr std::chrono::milliseconds kPatchTime{250};
 constexpr std::chrono::milliseconds kRenewedPatchTime{500};
+// A page that has shown symbols has its patches without a finder read until this many in a row
+// give none: they come widest first, and its damaged symbols among the first, before its words.
+constexpr int kMostPatchesInARowWithoutSymbol = 2;
 // Patches that show no finder (ShowsAFinder) are read for this long only, on a photo and on a page
 // that has shown no symbol, and only those that can hold a symbol whose finder blur or damage has
 // broken: 20 pixels across or more (such a symbol is read at 2 pixels a module or more, the
@@ -162,7 +166,7 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
   const bool mayHoldASymbol = std::any_of(withoutFinder.begin(), withoutFinder.end(), [&](const PixelArea& p) {
     return worthReading(p) && !SpansThePicture(p, pixels);
   });
-  const bool glance = found.empty() && withFinder.empty() && (IsPage(pixels) || followsAnother || !mayHoldASymbol);
+  const bool glance = IsPage(pixels) || (found.empty() && withFinder.empty() && (followsAnother || !mayHoldASymbol));
   std::vector<FoundSymbol> scanned = ScanWithDmtx(
       pixels, seeds, std::move(found), {smallest, 0, glance ? kGlanceStarts : kWholeScanStarts, time}, budget);
   std::erase_if(scanned, [&](const FoundSymbol& symbol) {
@@ -176,12 +180,14 @@ std::vector<FoundSymbol> RecogniseMatrix(const DibPixels& pixels, int32_t, const
   };
   ReadPatches(pixels, withFinder, judge, scanned, {kPatchTime, kRenewedPatchTime}, budget);
   // A page that has shown symbols may hold more of them, damaged: its patches without a finder are
-  // read as thoroughly as the others.
+  // read as thoroughly as the others, for as long as they give symbols.
   const bool thorough = !scanned.empty() && IsPage(pixels);
   if (!thorough)
     std::erase_if(withoutFinder, [&](const PixelArea& patch) { return !worthReading(patch); });
   ReadPatches(pixels, withoutFinder, judge, scanned,
-              {thorough ? kPatchTime : kPatchWithoutFinderTime, kRenewedPatchTime}, budget);
+              thorough ? PatchTimes{kPatchTime, kRenewedPatchTime, kMostPatchesInARowWithoutSymbol}
+                       : PatchTimes{kPatchWithoutFinderTime, kRenewedPatchTime},
+              budget);
   for (size_t k = scannedCount; k < scanned.size(); ++k) FitWithDmtx(pixels, scanned[k], budget);
   return scanned;
 }
